@@ -29,7 +29,7 @@ namespace {
 struct ProgramArgs {
   PortOptions line;  // the line settings every port shares
   std::vector<std::string> ports;
-  std::string project, target = "chip", valuesFile, recordFile, verify;
+  std::string project, target, valuesFile, recordFile, verify;
   int count = 0;  // 0: not given
   std::vector<std::string> serials;
   bool wait = false;
@@ -195,9 +195,7 @@ void AddProgramCommand(CLI::App& app, CliSession& session) {
       ->type_name("P")
       ->allow_extra_args(false);
   a->line.AddLineOptions(sub);
-  sub->add_option("--target", a->target, "Write to the chip (default) or the programmer itself")
-      ->check(TargetNames())
-      ->type_name("chip|tool");
+  AddTargetOption(sub, a->target, "Where to write each unit", "chip");
   sub->add_option("--count", a->count, "Units to program (default 1, or the rows of --values)")
       ->check(CLI::Range(1, 1000000))
       ->type_name("N");

@@ -54,10 +54,9 @@ class ProductionTest : public testing::Test {
     ASSERT_EQ(Cli("new --chip KV3102 --function PB_2C1A -o " + project).status, 0);
   }
 
-  // An emulator with lines programmers; their links.
-  std::vector<std::string> StartSim(int lines = 1, std::vector<std::string> extra = {}) {
+  // An emulator with lines programmers (each the sample chip KV3102 out of the box); their links.
+  std::vector<std::string> StartSim(int lines = 1, const std::vector<std::string>& extra = {}) {
     auto sim = std::make_unique<test::SimProcess>();
-    extra.insert(extra.end(), {"--chip-type", "0x3102"});
     EXPECT_TRUE(sim->StartProgrammers(lines, extra));
     sims.push_back(std::move(sim));
     return sims.back()->Links();
