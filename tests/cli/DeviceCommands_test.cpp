@@ -33,8 +33,8 @@ class DeviceCommandsTest : public testing::Test {
   void SetUp() override { fs::create_directories(dir / "config"); }
   void TearDown() override { sim.reset(); }
 
+  // Out of the box the emulator is the sample chip KV3102 that project describes.
   void StartSim(std::vector<std::string> extra = {}) {
-    extra.insert(extra.end(), {"--chip-type", "0x3102"});
     sim = std::make_unique<test::SimProcess>();
     ASSERT_TRUE(sim->Start(extra));
   }
@@ -167,6 +167,49 @@ TEST_F(DeviceCommandsTest, VerifyEndsWithItsVerdict) {
   const CliRun same = Cli("--lang en-us verify " + project + Port());
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_TRUE(LastLine(same.err).ends_with("Checksum comparison，Success")) << same.err;
+}
+
+// The chip is compared by the checksums its record holds since its download;
+// the programmer's own memory is another matter.
+TEST_F(DeviceCommandsTest, VerifyTheChipAgainstItsRecord) {
+  StartSim();
+  ASSERT_EQ(Cli("download " + project + Port() + " --target chip").status, 0);
+  const CliRun same = Cli("verify " + project + Port() + " --target chip");
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(LastLine(same.err).ends_with("Chip checksum comparison，Success")) << same.err;
+  EXPECT_NE(same.err.find("Chip code checksum:"), std::string::npos) << same.err;
+  EXPECT_EQ(Cli("verify " + project + Port()).status, 4) << "the programmer itself holds nothing of it";
+
+  const std::string otherCode = std::string(KORVANE_BIN_DIR) + "/xml/orvik/chips/KV5210.hex";
+  const CliRun differ = Cli("verify --json " + project + Port() + " --target chip --code-file " + otherCode);
+  EXPECT_EQ(differ.status, 4) << differ.err;
+  EXPECT_TRUE(LastLine(differ.err).ends_with("Chip checksum comparison，Checksums differ: code, option")) << differ.err;
+  EXPECT_NE(differ.out.find("\"target\": \"chip\""), std::string::npos) << differ.out;
+  EXPECT_NE(differ.out.find("\"match\": false"), std::string::npos) << differ.out;
+}
+
+// Another chip in the programmer: every chip command says which was
+// expected and which was found, beside the result code.
+TEST_F(DeviceCommandsTest, AnotherChipIsNamedBesideTheExpectedOne) {
+  StartSim({"--chip-type", "0x7777", "--func-type", "2"});
+  for (const std::string& command : std::vector<std::string>{"download", "verify", "read -o " + (dir / "x.xml").string()}) {
+    const CliRun run = Cli(command + " " + project + Port() + " --target chip");
+    EXPECT_EQ(run.status, 3) << command << ": " << run.err;
+    EXPECT_TRUE(LastLine(run.err).ends_with(
+        "The chip does not match the loaded chip description: expected chip type 0x00003102, found 0x00007777; "
+        "expected function type 0x00000000, found 0x00000002 (result 1010)"))
+        << command << ": " << run.err;
+  }
+}
+
+// --target says the same in every command that takes it.
+TEST_F(DeviceCommandsTest, TheTargetOptionMeansTheSameEverywhere) {
+  for (const char* command : {"download", "read", "verify", "diff", "program", "device-info", "read-area", "write-area"}) {
+    const CliRun help = Cli(std::string(command) + " --help");
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE(help.out.find("tool, the programmer itself, or chip, the chip in it"), std::string::npos)
+        << command << ":\n" << help.out;
+  }
 }
 
 TEST_F(DeviceCommandsTest, PortsComeFromTheSavedSettingsWhenNotGiven) {
