@@ -161,6 +161,10 @@ int RunProgram(CliSession& s, ProgramArgs a) {
   runner.onUnitDone = [&](const UnitOutcome& o) {
     if (o.passed)
       std::fprintf(stderr, "korvane-cli: unit %d on %s: passed (%.1f s)\n", o.unit, o.port.c_str(), o.seconds);
+    else if (o.result != kLinkOk)
+      // As every device failure: its result code last (-1 for values refused), as the record has it.
+      std::fprintf(stderr, "korvane-cli: unit %d on %s: FAILED: %s (result %d)\n", o.unit, o.port.c_str(),
+                   o.message.c_str(), o.result);
     else
       std::fprintf(stderr, "korvane-cli: unit %d on %s: FAILED: %s\n", o.unit, o.port.c_str(), o.message.c_str());
     if (a.recordFile.empty() || record.Append(CliOutput::UnitRecord(o))) return true;
