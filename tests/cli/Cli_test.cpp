@@ -204,11 +204,37 @@ TEST_F(CliSetTest, ATriggerEnablesWhatCouldNotBeSetBefore) {
   EXPECT_EQ(Cli("get " + project + " ledMode ledBlinkRate").out, "ledMode=Blink\nledBlinkRate=1 Hz\n");
 }
 
-TEST_F(CliSetTest, OutOfRangeValuesBecomeTheMaximumWithAWarning) {
-  const CliRun r = Cli("set " + project + " pdoCount=9");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("warning: pdoCount:"), std::string::npos) << r.err;
-  EXPECT_EQ(Cli("get " + project + " pdoCount").out, "pdoCount=5\n");
+// A value outside its range is refused, the range named, nothing written;
+// --clamp takes the nearest bound (never the far one) and says so.
+TEST_F(CliSetTest, OutOfRangeValuesAreRefusedUnlessClamped) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+    const char* saved;  // ledBrightness afterwards
+  };
+  const Case cases[] = {
+      {"ledBrightness=5", 1, "error: 'ledBrightness': 5 is outside its range 10 ~ 100;", "60"},
+      {"ledBrightness=500", 1, "error: 'ledBrightness': 500 is outside its range 10 ~ 100;", "60"},
+      {"ledBrightness=5 --clamp", 0, "warning: 'ledBrightness': 5 is outside its range 10 ~ 100; --clamp set the nearest bound, ledBrightness=10", "10"},
+      {"ledBrightness=500 --clamp", 0, "ledBrightness=100", "100"},
+      {"ledBrightness=50 --clamp", 0, "", "50"},
+  };
+  const std::string before = ReadText(project);
+  for (const Case& c : cases) {
+    WriteText(project, before);
+    const CliRun r = Cli("set " + project + " ledMode=Breath " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    if (*c.says) {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << c.args;
+    }
+    EXPECT_EQ(Cli("get " + project + " ledBrightness").out, std::string("ledBrightness=") + c.saved + "\n") << c.args;
+    if (c.status != 0) {
+      EXPECT_EQ(ReadText(project), before) << c.args << ": a refused set writes nothing";
+    }
+  }
 }
 
 TEST_F(CliSetTest, SavesToAnotherFileWithItsCodeFile) {
