@@ -148,6 +148,10 @@ int RunNew(CliSession& s, const NewArgs& a) {
   // Only what the chip selection would offer: the functions the chip supports.
   Catalogue catalogue;
   catalogue.LoadCatalogue(s.ctx, a.chip, nullptr);
+  if (!catalogue.Problem().empty()) {
+    s.Error(catalogue.Problem());
+    return kExitFile;
+  }
   const auto& supported = catalogue.Supported();
   if (std::none_of(supported.begin(), supported.end(), [&](const CatalogueEntry* e) { return e->name == a.function; })) {
     std::string names;
@@ -190,6 +194,10 @@ int RunChips(CliSession& s) {
   for (const std::string& chip : chips) {
     Catalogue catalogue;
     catalogue.LoadCatalogue(s.ctx, chip, nullptr);
+    if (!catalogue.Problem().empty()) {
+      s.Error(catalogue.Problem());
+      return kExitFile;
+    }
     ChipListing entry{chip, {}};
     for (const CatalogueEntry* fn : catalogue.Supported())
       entry.functions.push_back({fn->name, fn->caption, fn->parent->caption});

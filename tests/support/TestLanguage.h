@@ -11,6 +11,8 @@ namespace korvane::test {
 inline const char* kFileTestLanguage = R"(<language name="en-us">
 	<text key="MessageBoxTitle">Korvane</text>
 	<text key="ReadFileError">Cannot read %s</text>
+	<text key="FileNotFoundError">Cannot read %s: not found</text>
+	<text key="NotAFileError">Cannot read %s: not a file</text>
 	<text key="WriteFileError">Cannot write %s</text>
 	<text key="DecodeFileLengthError">Too long: %s</text>
 	<text key="NewNotify">Open or create a project first</text>

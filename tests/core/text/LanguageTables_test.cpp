@@ -21,7 +21,9 @@ const std::map<std::string, size_t> kFormatKeys = {
     {"DescriptionTooLargeError", 1}, {"DescriptionTooDeepError", 1},
     {"Dev-Connected", 1}, {"Dev-Disconnect", 1}, {"OpenComPortError", 1}, {"CHECKSUM_MISMATCH", 1},
     {"COMPARE_ITEMS_BYTES", 1},
-    {"CHIP_MISMATCH_EXPECTED", 2}, {"FUNC_MISMATCH_EXPECTED", 2}};
+    {"CHIP_MISMATCH_EXPECTED", 2}, {"FUNC_MISMATCH_EXPECTED", 2},
+    {"FileNotFoundError", 1}, {"FilePermissionError", 1}, {"NotAFileError", 1}, {"ReadFileReasonError", 2},
+    {"XmlSyntaxError", 4}, {"NotChipDescriptionError", 2}, {"NoFunctionElementError", 1}, {"NotCatalogueError", 2}};
 
 size_t Placeholders(const std::string& text) {
   size_t n = 0;
@@ -70,6 +72,11 @@ std::vector<std::string> RequiredKeys() {
   }
   // the verdict of a comparison that found differences
   keys.push_back("CHECKSUM_MISMATCH");
+  // what the XML parser found wrong
+  for (const char* key : {"XML_UNRECOGNIZED_TAG", "XML_BAD_PI", "XML_BAD_COMMENT", "XML_BAD_CDATA", "XML_BAD_DOCTYPE",
+                          "XML_BAD_PCDATA", "XML_BAD_START_ELEMENT", "XML_BAD_ATTRIBUTE", "XML_BAD_END_ELEMENT",
+                          "XML_END_ELEMENT_MISMATCH", "XML_NO_DOCUMENT_ELEMENT", "XML_PARSE_FAILED"})
+    keys.push_back(key);
   // every key that takes arguments
   for (const auto& [key, count] : kFormatKeys) keys.push_back(key);
   // every result code: success, each status byte of the programmer, the link's own codes
