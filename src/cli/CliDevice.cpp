@@ -14,6 +14,7 @@
 #include "core/text/TextFormat.h"
 #include "link/IniFile.h"
 #include "link/OperationRunner.h"
+#include "link/PortFailure.h"
 #include "link/PortSetup.h"
 
 namespace korvane {
@@ -109,9 +110,7 @@ int Device::Open(const PortOptions& options) {
   }
   if (!OpenPort(link, settings)) {
     const int error = link.port.LastError();
-    session.Error("cannot open port " + settings.portName + ": " + std::strerror(error) + StrFormat(" (%d)", error));
-    const std::string hint = PortAccessHint(settings.portName, error);
-    if (!hint.empty()) session.Error(hint);
+    session.Error(PortOpenFailureText(session.ctx, settings.portName, error) + StrFormat(" (%d)", error));
     return kExitDevice;
   }
   return kExitOk;

@@ -16,6 +16,7 @@
 #include "link/LinkReport.h"
 #include "link/OperationKind.h"
 #include "link/OperationRunner.h"
+#include "link/PortFailure.h"
 #include "link/PortSetup.h"
 
 namespace korvane {
@@ -269,8 +270,7 @@ UnitOutcome BatchRunner::ProgramUnit(Programmer& p, int unit) {
   // The programmer: opened for its first unit, given up when it has gone.
   if (!link.PortOpen() && !OpenPort(link, p.settings)) {
     const int error = link.port.LastError();
-    const std::string why =
-        "cannot open port " + p.settings.portName + ": " + std::strerror(error) + StrFormat(" (%d)", error);
+    const std::string why = PortOpenFailureText(project_.Context(), p.settings.portName, error) + StrFormat(" (%d)", error);
     Lose(p, why);
     return finish(kLinkPortNotOpen, why);
   }

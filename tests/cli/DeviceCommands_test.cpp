@@ -1,4 +1,6 @@
 // korvane-cli's device commands against the emulator on a pseudo-terminal.
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/Simulator.h"
 #include "support/TempDir.h"
@@ -220,6 +223,37 @@ TEST_F(DeviceCommandsTest, PortsComeFromTheSavedSettingsWhenNotGiven) {
       << "[Port]\nValue=" << sim->Link() << "\n[Baudrate]\nValue=57600\n";
   const CliRun info = Cli("device-info --target chip");
   EXPECT_EQ(info.status, 0) << info.err;
+}
+
+// A port that cannot be used says why beside the system's code: not a
+// serial port, or in use by whom.
+TEST_F(DeviceCommandsTest, APortThatCannotBeUsedSaysWhy) {
+  const CliRun null = Cli("device-info --target tool --port /dev/null");
+  EXPECT_EQ(null.status, 3);
+  EXPECT_EQ(null.err, "korvane-cli: error: Cannot open the serial port /dev/null: it is not a serial port (25)\n");
+  EXPECT_NE(Cli("--lang zh-cn device-info --target tool --port /dev/null").err.find("无法打开串口 /dev/null：它不是串口 (25)"),
+            std::string::npos);
+
+  // A download at a slow pace holds the port meanwhile.
+  StartSim({"--baud", "1200"});
+  const std::string log = (dir / "holder.txt").string();
+  const std::string command = "exec env XDG_CONFIG_HOME=" + (dir / "config").string() + " " + KORVANE_BIN_DIR +
+                              "/korvane-cli download " + project + Port() + " >/dev/null 2>" + log + " </dev/null";
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t holder = -1;
+  ASSERT_EQ(posix_spawn(&holder, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Slurp(log).find("] ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const CliRun busy = Cli("device-info --target tool" + Port());
+  ::kill(holder, SIGINT);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(busy.status, 3) << busy.err;
+  EXPECT_NE(busy.err.find(": it is in use by korvane-cli (process " + std::to_string(holder) + ")"), std::string::npos)
+      << busy.err;
+  EXPECT_NE(busy.err.find(" (16)\n"), std::string::npos) << "the code beside: " << busy.err;
+  EXPECT_EQ(Cli("device-info --target tool" + Port()).status, 0) << "free once the holder has gone";
 }
 
 TEST_F(DeviceCommandsTest, ExitStatusesOfFailures) {

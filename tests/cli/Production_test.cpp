@@ -270,8 +270,9 @@ TEST_F(ProductionTest, ProgramOverAPortThatCannotBeOpenedRecordsTheUnitAsFailed)
   const std::string record = temp / "units.jsonl";
   const CliRun r = Cli("program " + project + " --port " + (temp / "no-port") + " --count 2 --record " + record);
   EXPECT_EQ(r.status, 3);
-  EXPECT_TRUE(Has(r.err, "unit 0 on " + (temp / "no-port") + ": FAILED: cannot open port")) << r.err;
-  EXPECT_TRUE(Has(r.err, "(result 1001)\n")) << r.err;
+  EXPECT_TRUE(Has(r.err, "unit 0 on " + (temp / "no-port") + ": FAILED: Cannot open the serial port " + (temp / "no-port") +
+                             ": it does not exist (2) (result 1001)\n"))
+      << r.err;
   EXPECT_TRUE(Has(r.err, "\n0 passed, 1 failed\n1 not programmed\n")) << r.err;
   const auto records = Records(record);
   ASSERT_EQ(records.size(), 1u);

@@ -19,11 +19,12 @@ const char* const kLanguages[] = {"en-us", "zh-cn"};
 const std::map<std::string, size_t> kFormatKeys = {
     {"ReadFileError", 1}, {"DecodeFileLengthError", 1}, {"WriteFileError", 1}, {"FILE_EXIST_MESSAGE", 1},
     {"DescriptionTooLargeError", 1}, {"DescriptionTooDeepError", 1},
-    {"Dev-Connected", 1}, {"Dev-Disconnect", 1}, {"OpenComPortError", 1}, {"CHECKSUM_MISMATCH", 1},
+    {"Dev-Connected", 1}, {"Dev-Disconnect", 1}, {"OpenComPortError", 2}, {"CHECKSUM_MISMATCH", 1},
     {"COMPARE_ITEMS_BYTES", 1},
     {"CHIP_MISMATCH_EXPECTED", 2}, {"FUNC_MISMATCH_EXPECTED", 2},
     {"FileNotFoundError", 1}, {"FilePermissionError", 1}, {"NotAFileError", 1}, {"ReadFileReasonError", 2},
-    {"XmlSyntaxError", 4}, {"NotChipDescriptionError", 2}, {"NoFunctionElementError", 1}, {"NotCatalogueError", 2}};
+    {"XmlSyntaxError", 4}, {"NotChipDescriptionError", 2}, {"NoFunctionElementError", 1}, {"NotCatalogueError", 2},
+    {"PORT_BUSY_BY", 1}, {"PORT_PROCESS", 2}, {"PORT_PERMISSION", 2}};
 
 size_t Placeholders(const std::string& text) {
   size_t n = 0;
@@ -45,6 +46,7 @@ std::vector<std::string> RequiredKeys() {
       "CONF_CHECKSUM", "CODE_CHECKSUM", "OPTION_CHECKSUM", "CONF_SIZE", "CODE_SIZE", "OPTION_SIZE",
       // serial port and device presence
       "SELECT_PORT_NOTREADY", "Dev-Connected", "Dev-Disconnect", "OpenComPortError",
+      "PORT_NOT_SERIAL", "PORT_NOT_FOUND", "PORT_BUSY", "PORT_ALREADY_OPEN",
       "DEV_ONLINE_EVENT", "DEV_OFFLINE_EVENT",
       // device information lines
       "SOFTWARE_VERSION", "HARDWARE_VERSION", "CHIP_TYPE_ID", "FUNC_TYPE_ID", "DATA_CHECKSUM",
