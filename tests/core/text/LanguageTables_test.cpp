@@ -24,7 +24,10 @@ const std::map<std::string, size_t> kFormatKeys = {
     {"CHIP_MISMATCH_EXPECTED", 2}, {"FUNC_MISMATCH_EXPECTED", 2},
     {"FileNotFoundError", 1}, {"FilePermissionError", 1}, {"NotAFileError", 1}, {"ReadFileReasonError", 2},
     {"XmlSyntaxError", 4}, {"NotChipDescriptionError", 2}, {"NoFunctionElementError", 1}, {"NotCatalogueError", 2},
-    {"PORT_BUSY_BY", 1}, {"PORT_PROCESS", 2}, {"PORT_PERMISSION", 2}};
+    {"PORT_BUSY_BY", 1}, {"PORT_PROCESS", 2}, {"PORT_PERMISSION", 2},
+    // the About box and the grid's description pane
+    {"ABOUT_VERSION", 1}, {"ABOUT_DATA_DIR", 1}, {"GRID_NAME", 1}, {"GRID_RANGE", 1}, {"GRID_DEFAULT", 1},
+    {"GRID_TOOL_VALUE", 1}, {"GRID_CHIP_VALUE", 1}};
 
 size_t Placeholders(const std::string& text) {
   size_t n = 0;
@@ -64,7 +67,10 @@ std::vector<std::string> RequiredKeys() {
       "COMMAND_WRITE_BURN_CONF_REQ", "COMMAND_READ_CHECK_REQ", "COMMAND_READ_TOOL_INFO_REQ",
       "COMMAND_READ_CHIP_INFO_REQ", "COMMAND_READ_CHIP_CHECK_REQ", "COMMAND_UNKNOWN_REQ",
       // the item comparison with the device
-      "COMPARE_ITEMS_MATCH", "COMPARE_ITEMS_BYTES"};
+      "COMPARE_ITEMS_MATCH", "COMPARE_ITEMS_BYTES",
+      // the About box and the grid's description pane
+      "ABOUT_VERSION", "ABOUT_DATA_DIR", "GRID_NAME", "GRID_RANGE", "GRID_DEFAULT", "GRID_TOOL_VALUE",
+      "GRID_CHIP_VALUE"};
   for (const char* area : {"CONF", "CODE", "OPTION"}) {
     const std::string a = area;
     for (const std::string& key : {"PC_" + a + "_CHECKSUM", "ARM_" + a + "_CHECKSUM", "CHIP_" + a + "_CHECKSUM",
