@@ -1,5 +1,7 @@
 #include "app/CDuiHandlerComSelect.h"
 
+#include <cerrno>
+
 #include <QComboBox>
 #include <QStringList>
 
@@ -12,6 +14,7 @@
 #include "dui/CDuiControl.h"
 #include "dui/CDuiDialog.h"
 #include "dui/DuiSystem.h"
+#include "link/PortFailure.h"
 #include "link/SerialPortInfo.h"
 
 namespace korvane {
@@ -130,13 +133,12 @@ int CDuiHandlerComSelect::OnEndDialog(int code) {
   const PortSettings before = link.settings;
   const bool wasOpen = link.port.IsOpen();
   if (texts_.port.empty() || !OpenPort(link, ParsePortSettings(texts_))) {
-    const std::string hint = texts_.port.empty() ? std::string() : PortAccessHint(texts_.port, link.port.LastError());
+    // Why, before the link goes back to what it was.
+    const std::string text = PortOpenFailureText(link.core, texts_.port, texts_.port.empty() ? ENOENT : link.port.LastError());
     // The link goes back to what it was, so a failed attempt costs nothing.
     link.settings = before;
     if (wasOpen) link.port.Reopen(before);
     else link.port.Close();
-    std::string text = FormatText(dui.LookupText("OpenComPortError"), texts_.port);
-    if (!hint.empty()) text += "\n" + hint;
     dui.ShowMessageBox(AttachedDialog(), text, dui.LookupText("MessageBoxTitle"), MB_OK | MB_ICONERROR);
     return 0;
   }

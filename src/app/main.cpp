@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -82,14 +83,15 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("org.korvane.Korvane");
 
   bool simulate = false;
-  // The first sample chip, so that chip operations match it out of the box.
-  std::string chipType = "0x3102";
+  // The emulator's own default is the first sample chip, so that chip
+  // operations match it out of the box; --sim-chip-type picks another.
+  std::vector<std::string> simulatorOptions;
   korvane::AppOptions options;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--simulate")) {
       simulate = true;
     } else if (!std::strcmp(argv[i], "--sim-chip-type") && i + 1 < argc) {
-      chipType = argv[++i];
+      simulatorOptions = {"--chip-type", argv[++i]};
     } else if (argv[i][0] != '-' && options.openFile.empty()) {
       options.openFile = argv[i];
     } else {
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   if (simulate) {
     std::string error;
     // The emulator is installed beside the application, in a build tree too.
-    if (!simulator.Start(korvane::ExecutableDir() + "korvane-sim", {"--chip-type", chipType}, &error)) {
+    if (!simulator.Start(korvane::ExecutableDir() + "korvane-sim", simulatorOptions, &error)) {
       std::fprintf(stderr, "korvane: %s\n", error.c_str());
       return 1;
     }

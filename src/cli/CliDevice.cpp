@@ -14,6 +14,7 @@
 #include "core/text/TextFormat.h"
 #include "link/IniFile.h"
 #include "link/OperationRunner.h"
+#include "link/PortFailure.h"
 #include "link/PortSetup.h"
 
 namespace korvane {
@@ -90,12 +91,16 @@ InterruptWatch::~InterruptWatch() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-const CLI::Validator& TargetNames() {
-  static const CLI::Validator targets = CLI::IsMember({"tool", "chip"});
-  return targets;
+CLI::Option* AddTargetOption(CLI::App* sub, std::string& target, const std::string& what, const char* fallback) {
+  std::string help = what + ": tool, the programmer itself, or chip, the chip in it";
+  help += fallback ? std::string(" (default: ") + fallback + ")" : std::string(" (required)");
+  if (fallback) target = fallback;
+  CLI::Option* option = sub->add_option("--target", target, help)->check(CLI::IsMember({"tool", "chip"}))->type_name("tool|chip");
+  if (!fallback) option->required();
+  return option;
 }
 
-TargetKind ParseTarget(const std::string& text) { return text == "chip" ? TargetKind::Chip : TargetKind::Tool; }
+TargetKind ParseTarget(const std::string& text) { return TargetKindOf(text); }
 
 int Device::Open(const PortOptions& options) {
   const PortSettings settings = options.Resolve();
@@ -105,9 +110,7 @@ int Device::Open(const PortOptions& options) {
   }
   if (!OpenPort(link, settings)) {
     const int error = link.port.LastError();
-    session.Error("cannot open port " + settings.portName + ": " + std::strerror(error) + StrFormat(" (%d)", error));
-    const std::string hint = PortAccessHint(settings.portName, error);
-    if (!hint.empty()) session.Error(hint);
+    session.Error(PortOpenFailureText(session.ctx, settings.portName, error) + StrFormat(" (%d)", error));
     return kExitDevice;
   }
   return kExitOk;

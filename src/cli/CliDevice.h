@@ -51,7 +51,10 @@ class InterruptWatch {
   std::thread watcher_;
 };
 
-const CLI::Validator& TargetNames();
+// --target means the same in every device command: "tool" the programmer
+// itself, "chip" the chip in it. Adds the option with that text, what the
+// command does there, and its default (none: the option is required).
+CLI::Option* AddTargetOption(CLI::App* sub, std::string& target, const std::string& what, const char* fallback);
 TargetKind ParseTarget(const std::string& text);
 
 // One programmer for one command.

@@ -131,7 +131,7 @@ void CliOutput::Values(const std::vector<std::pair<std::string, std::string>>& v
 void CliOutput::DeviceInfo(TargetKind target, const DeviceInfoRecord& r) {
   using R = DeviceInfoRecord;
   if (json_) {
-    Print(out_, Json{{"target", target == TargetKind::Chip ? "chip" : "tool"},
+    Print(out_, Json{{"target", TargetKindName(target)},
                      {"chipType", Hex32(r.field[R::ChipType])},
                      {"funcType", Hex32(r.field[R::FuncType])},
                      {"conf", Hex32(r.field[R::ConfChecksum])},
@@ -165,7 +165,11 @@ void CliOutput::Verify(const VerifyFindings& f) {
     match = match && a.read && a.pc == a.device;
     areas[AreaKey(x.area)] = area;
   }
-  Print(out_, Json{{"result", f.result}, {"message", f.message}, {"match", match}, {"areas", areas}});
+  Print(out_, Json{{"target", TargetKindName(f.target)},
+                   {"result", f.result},
+                   {"message", f.message},
+                   {"match", match},
+                   {"areas", areas}});
 }
 
 void CliOutput::Diff(const DiffRecord& d) {

@@ -36,11 +36,12 @@ struct ProjectInfo {
 
 // What a checksum comparison found, area by area (by LinkArea).
 struct VerifyFindings {
+  TargetKind target = TargetKind::Tool;
   int result = 0;
   std::string message;
   struct Area {
     bool checked = false;  // asked for
-    bool read = false;     // the programmer's checksum was read
+    bool read = false;     // the device's checksum was read
     uint32_t pc = 0, device = 0;
   };
   Area areas[3];

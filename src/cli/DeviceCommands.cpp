@@ -36,7 +36,7 @@ int RunPorts(CliSession& s) {
 
 struct DownloadArgs {
   PortOptions port;
-  std::string project, target = "tool", codeFile;
+  std::string project, target, codeFile;
   bool noCode = false, noConf = false;
 };
 
@@ -61,7 +61,7 @@ int RunDownload(CliSession& s, const DownloadArgs& a) {
 
 struct ReadArgs {
   PortOptions port;
-  std::string project, target = "tool", out;
+  std::string project, target, out;
 };
 
 int RunRead(CliSession& s, const ReadArgs& a) {
@@ -82,7 +82,7 @@ int RunRead(CliSession& s, const ReadArgs& a) {
 
 struct VerifyArgs {
   PortOptions port;
-  std::string project, codeFile;
+  std::string project, target, codeFile;
   bool noCode = false, noConf = false;
 };
 
@@ -93,6 +93,7 @@ int RunVerify(CliSession& s, const VerifyArgs& a) {
   if (int status = device.Open(a.port)) return status;
   auto request = SetupChecksum(device.link, s.desc, [&](const std::string& codePath) {
     ChecksumChoice choice;
+    choice.target = ParseTarget(a.target);
     choice.conf = !a.noConf;
     choice.code = !a.noCode;
     choice.codePath = a.codeFile.empty() ? codePath : a.codeFile;
@@ -101,6 +102,7 @@ int RunVerify(CliSession& s, const VerifyArgs& a) {
   if (!request) return kExitFile;
   const uint32_t checked = request->checkMask;
   VerifyFindings findings;
+  findings.target = ParseTarget(a.target);
   findings.result = device.Run(std::move(*request));
   findings.message = device.link.message;
   for (const AreaFacts& x : kAreaFacts) {
@@ -230,7 +232,7 @@ void AddDeviceCommands(CLI::App& app, CliSession& session) {
     CLI::App* sub = app.add_subcommand("download", "Download the configuration and code to the programmer or the chip");
     sub->add_option("PROJECT", args->project, "Project or chip description file")->required();
     args->port.Add(sub);
-    sub->add_option("--target", args->target, "Where to write")->check(TargetNames())->type_name("tool|chip");
+    AddTargetOption(sub, args->target, "Where to write", "tool");
     sub->add_flag("--no-code", args->noCode, "Leave the code and option areas out");
     sub->add_flag("--no-conf", args->noConf, "Leave the configuration area out");
     sub->add_option("--code-file", args->codeFile, "Code file instead of the project's")->type_name("HEX");
@@ -241,15 +243,17 @@ void AddDeviceCommands(CLI::App& app, CliSession& session) {
     CLI::App* sub = app.add_subcommand("read", "Read the configuration back into the project's items and save it");
     sub->add_option("PROJECT", args->project, "Project or chip description file")->required();
     args->port.Add(sub);
-    sub->add_option("--target", args->target, "Where to read from")->check(TargetNames())->type_name("tool|chip");
+    AddTargetOption(sub, args->target, "Where to read from", "tool");
     sub->add_option("-o,--output", args->out, "Save to OUT instead of PROJECT")->type_name("OUT");
     session.AddCommand(sub, [&session, args] { return RunRead(session, *args); });
   }
   {
     auto args = std::make_shared<VerifyArgs>();
-    CLI::App* sub = app.add_subcommand("verify", "Compare the programmer's checksums with the project's");
+    CLI::App* sub = app.add_subcommand(
+        "verify", "Compare the project's checksums with the programmer's or with those the chip's record holds");
     sub->add_option("PROJECT", args->project, "Project or chip description file")->required();
     args->port.Add(sub);
+    AddTargetOption(sub, args->target, "Whose checksums to compare with", "tool");
     sub->add_flag("--no-code", args->noCode, "Leave the code and option areas out");
     sub->add_flag("--no-conf", args->noConf, "Leave the configuration area out");
     sub->add_option("--code-file", args->codeFile, "Code file instead of the project's")->type_name("HEX");
@@ -260,7 +264,7 @@ void AddDeviceCommands(CLI::App& app, CliSession& session) {
     auto args = std::make_shared<InfoArgs>();
     CLI::App* sub = app.add_subcommand("device-info", "Show the checksums and sizes the programmer or chip holds");
     args->port.Add(sub);
-    sub->add_option("--target", args->target, "Which record")->check(TargetNames())->required()->type_name("tool|chip");
+    AddTargetOption(sub, args->target, "Whose record to show", nullptr);
     sub->add_option("PROJECT", args->project, "Project whose layout sizes the areas");
     session.AddJsonFlag(sub);
     session.AddCommand(sub, [&session, args] { return RunDeviceInfo(session, *args); });
@@ -271,7 +275,7 @@ void AddDeviceCommands(CLI::App& app, CliSession& session) {
                                        write ? "Write a raw binary file into one area" : "Read one area into a raw binary file");
     sub->add_option("PROJECT", args->project, "Project or chip description file (its layout)")->required();
     args->port.Add(sub);
-    sub->add_option("--target", args->target, "Tool or chip")->check(TargetNames())->required()->type_name("tool|chip");
+    AddTargetOption(sub, args->target, write ? "Where to write the area" : "Where to read the area from", nullptr);
     sub->add_option("--area", args->area, "Area")
         ->check(CLI::IsMember({"conf", "code", "option"}))
         ->required()

@@ -15,7 +15,7 @@ namespace {
 
 struct DiffArgs {
   PortOptions port;
-  std::string project, other, target = "tool";
+  std::string project, other, target;
 };
 
 int Verdict(const ConfigComparison& comparison) { return comparison.Differs() ? kExitMismatch : kExitOk; }
@@ -85,9 +85,7 @@ void AddDiffCommand(CLI::App& app, CliSession& session) {
   sub->add_option("OTHER", args->other, "Another project of the same chip; without it the device's configuration is read")
       ->type_name("OTHER.xml");
   args->port.Add(sub);
-  sub->add_option("--target", args->target, "Whose configuration to read (default: tool)")
-      ->check(TargetNames())
-      ->type_name("tool|chip");
+  AddTargetOption(sub, args->target, "Whose configuration to read", "tool");
   session.AddJsonFlag(sub);
   session.AddCommand(sub, [&session, args] { return RunDiff(session, *args); });
 }

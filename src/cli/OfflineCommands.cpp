@@ -84,22 +84,22 @@ int RunGet(CliSession& s, const std::string& project, const std::vector<std::str
 
 // ---- set ------------------------------------------------------------------
 
-// Range warnings of the grid become lines on stderr, naming the item being set.
-struct StderrGridHost : IGridHost {
-  const CliSession& session;
-  std::string itemName;
-  explicit StderrGridHost(const CliSession& s) : session(s) {}
-  void PostWarning(const std::string& text) override { session.Warning(itemName + ": " + text); }
+// With --clamp the grid's range check replaces a value outside the range by
+// the nearest bound; each replacement is said on stderr.
+struct ClampHost : IGridHost {
+  bool replaced = false;
+  void PostWarning(const std::string&) override { replaced = true; }
 };
 
 struct SetArgs {
   std::string project, out;
   std::vector<std::string> assignments;
+  bool clamp = false;
 };
 
 int RunSet(CliSession& s, const SetArgs& a) {
   if (!s.OpenProject(a.project)) return kExitFile;
-  StderrGridHost host(s);
+  ClampHost host;
   GridModel grid(s.desc, &host);
   for (const std::string& assignment : a.assignments) {
     const size_t eq = assignment.find('=');
@@ -114,11 +114,16 @@ int RunSet(CliSession& s, const SetArgs& a) {
       return kExitUsage;
     }
     SetValueProblem problem = SetValueProblem::None;
-    host.itemName = name;
-    if (!SetItemValue(s.desc, grid, *item, value, &problem)) {
-      s.Error(DescribeRefusal(problem, *item, value) + "; " + a.project + " was not changed");
+    host.replaced = false;
+    if (!SetItemValue(s.desc, grid, *item, value, &problem, a.clamp ? RangeRule::Replace : RangeRule::Refuse)) {
+      std::string why = DescribeRefusal(problem, *item, value) + "; " + a.project + " was not changed";
+      if (problem == SetValueProblem::OutOfRange) why += " (--clamp sets the nearest bound instead)";
+      s.Error(why);
       return kExitUsage;
     }
+    if (host.replaced)
+      s.Warning(DescribeRefusal(SetValueProblem::OutOfRange, *item, value) + "; --clamp set the nearest bound, " +
+                name + "=" + ItemValueText(*item));
   }
   const std::string target = a.out.empty() ? a.project : a.out;
   if (!SaveProject(s.desc, target)) return kExitFile;
@@ -143,6 +148,10 @@ int RunNew(CliSession& s, const NewArgs& a) {
   // Only what the chip selection would offer: the functions the chip supports.
   Catalogue catalogue;
   catalogue.LoadCatalogue(s.ctx, a.chip, nullptr);
+  if (!catalogue.Problem().empty()) {
+    s.Error(catalogue.Problem());
+    return kExitFile;
+  }
   const auto& supported = catalogue.Supported();
   if (std::none_of(supported.begin(), supported.end(), [&](const CatalogueEntry* e) { return e->name == a.function; })) {
     std::string names;
@@ -185,6 +194,10 @@ int RunChips(CliSession& s) {
   for (const std::string& chip : chips) {
     Catalogue catalogue;
     catalogue.LoadCatalogue(s.ctx, chip, nullptr);
+    if (!catalogue.Problem().empty()) {
+      s.Error(catalogue.Problem());
+      return kExitFile;
+    }
     ChipListing entry{chip, {}};
     for (const CatalogueEntry* fn : catalogue.Supported())
       entry.functions.push_back({fn->name, fn->caption, fn->parent->caption});
@@ -258,6 +271,9 @@ void AddOfflineCommands(CLI::App& app, CliSession& s) {
         ->required()
         ->type_name("NAME=VALUE");
     sub->add_option("-o,--output", a->out, "Save to this file instead of in place")->type_name("OUT.xml");
+    sub->add_flag("--clamp", a->clamp,
+                  "A value outside its item's range becomes the nearest bound (as the grid does) instead of "
+                  "being refused; said on stderr");
     s.AddCommand(sub, [&s, a] { return RunSet(s, *a); });
   }
   {

@@ -29,7 +29,7 @@ namespace {
 struct ProgramArgs {
   PortOptions line;  // the line settings every port shares
   std::vector<std::string> ports;
-  std::string project, target = "chip", valuesFile, recordFile, verify;
+  std::string project, target, valuesFile, recordFile, verify;
   int count = 0;  // 0: not given
   std::vector<std::string> serials;
   bool wait = false;
@@ -161,6 +161,10 @@ int RunProgram(CliSession& s, ProgramArgs a) {
   runner.onUnitDone = [&](const UnitOutcome& o) {
     if (o.passed)
       std::fprintf(stderr, "korvane-cli: unit %d on %s: passed (%.1f s)\n", o.unit, o.port.c_str(), o.seconds);
+    else if (o.result != kLinkOk)
+      // As every device failure: its result code last (-1 for values refused), as the record has it.
+      std::fprintf(stderr, "korvane-cli: unit %d on %s: FAILED: %s (result %d)\n", o.unit, o.port.c_str(),
+                   o.message.c_str(), o.result);
     else
       std::fprintf(stderr, "korvane-cli: unit %d on %s: FAILED: %s\n", o.unit, o.port.c_str(), o.message.c_str());
     if (a.recordFile.empty() || record.Append(CliOutput::UnitRecord(o))) return true;
@@ -195,9 +199,7 @@ void AddProgramCommand(CLI::App& app, CliSession& session) {
       ->type_name("P")
       ->allow_extra_args(false);
   a->line.AddLineOptions(sub);
-  sub->add_option("--target", a->target, "Write to the chip (default) or the programmer itself")
-      ->check(TargetNames())
-      ->type_name("chip|tool");
+  AddTargetOption(sub, a->target, "Where to write each unit", "chip");
   sub->add_option("--count", a->count, "Units to program (default 1, or the rows of --values)")
       ->check(CLI::Range(1, 1000000))
       ->type_name("N");

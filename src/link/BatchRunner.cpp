@@ -16,6 +16,7 @@
 #include "link/LinkReport.h"
 #include "link/OperationKind.h"
 #include "link/OperationRunner.h"
+#include "link/PortFailure.h"
 #include "link/PortSetup.h"
 
 namespace korvane {
@@ -70,10 +71,10 @@ struct CollectingMessageBox : IMessageBox {
   }
 };
 
-// The range check of a unit's grid posts a warning when it replaces a value.
-struct WarningHost : IGridHost {
-  std::string warning;
-  void PostWarning(const std::string& text) override { warning = text; }
+// A unit's grid refuses values out of range instead of replacing them, so
+// it has no warnings to show.
+struct SilentHost : IGridHost {
+  void PostWarning(const std::string&) override {}
 };
 
 // One unit's own copy of the project: a context with its own image, the
@@ -82,7 +83,7 @@ struct UnitProject {
   CollectingMessageBox box;
   CoreContext ctx;
   ChipDescription desc{ctx};
-  WarningHost host;
+  SilentHost host;
 
   explicit UnitProject(const CoreContext& shared) {
     ctx.language = shared.language;
@@ -103,10 +104,10 @@ std::string CommitValues(UnitProject& unit, std::vector<UnitValue>& values) {
   for (const UnitValue& v : values) {
     ConfigItem* item = unit.Item(v.name);
     if (!item) return "no item named '" + v.name + "'";
-    unit.host.warning.clear();
     SetValueProblem problem = SetValueProblem::None;
-    if (!SetItemValue(unit.desc, grid, *item, v.text, &problem)) return DescribeRefusal(problem, *item, v.text);
-    if (!unit.host.warning.empty()) return "'" + v.name + "': '" + v.text + "' refused: " + unit.host.warning;
+    // A unit gets the value it was given or fails: never a bound instead.
+    if (!SetItemValue(unit.desc, grid, *item, v.text, &problem, RangeRule::Refuse))
+      return DescribeRefusal(problem, *item, v.text);
     committed.push_back(ItemValueText(*item));
   }
   for (size_t i = 0; i < values.size(); ++i) {
@@ -269,8 +270,7 @@ UnitOutcome BatchRunner::ProgramUnit(Programmer& p, int unit) {
   // The programmer: opened for its first unit, given up when it has gone.
   if (!link.PortOpen() && !OpenPort(link, p.settings)) {
     const int error = link.port.LastError();
-    const std::string why =
-        "cannot open port " + p.settings.portName + ": " + std::strerror(error) + StrFormat(" (%d)", error);
+    const std::string why = PortOpenFailureText(project_.Context(), p.settings.portName, error) + StrFormat(" (%d)", error);
     Lose(p, why);
     return finish(kLinkPortNotOpen, why);
   }

@@ -83,6 +83,13 @@ int CSerial::Open(const std::string& name, uint32_t, uint32_t, bool) {
     ::close(fd);
     return Fail(error);
   }
+  // A port another program holds for itself is busy, for root too (whom
+  // the system would let in regardless).
+  int exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+    ::close(fd);
+    return Fail(EBUSY);
+  }
   // No other program may open the port behind our back. Devices that do not
   // know the request (some pseudo-terminals) are used all the same.
   ::ioctl(fd, TIOCEXCL);

@@ -4,7 +4,7 @@
 //
 // The codes callers rely on are kept: 6 for an operation on a closed port,
 // 1247 for opening one already open, 0x80070057 for a bad time-out mode; any
-// other failure returns errno.
+// other failure returns errno (EBUSY for a port another program holds).
 #include <atomic>
 #include <cstdint>
 #include <string>

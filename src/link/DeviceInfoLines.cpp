@@ -52,6 +52,18 @@ std::vector<std::string> ChipMismatchLines(const CoreContext& core, const R& rec
   };
 }
 
+std::string ChipMismatchDetail(const CoreContext& core, const R& found) {
+  const ChipKind& expected = core.chipKind;
+  auto pair = [](uint32_t expect, uint32_t found) {
+    return std::vector<std::string>{StrFormat("0x%08X", expect), StrFormat("0x%08X", found)};
+  };
+  std::string detail =
+      FormatText(core.LookupText("CHIP_MISMATCH_EXPECTED"), pair(expected.chipType, found.field[R::ChipType]));
+  if (expected.funcType != found.field[R::FuncType])
+    detail += FormatText(core.LookupText("FUNC_MISMATCH_EXPECTED"), pair(expected.funcType, found.field[R::FuncType]));
+  return detail;
+}
+
 void ShowDeviceInfo(LinkContext& link, const uint8_t version[2], const R& record) {
   for (const std::string& line : DeviceInfoLines(link.core, version, record)) ReportLog(link, line, kColourInfo);
 }

@@ -15,6 +15,11 @@ std::vector<std::string> DeviceInfoLines(const CoreContext& core, const uint8_t 
 // Lines 3, 4, 8, 9 and 10: the identity and sizes of a chip that does not match.
 std::vector<std::string> ChipMismatchLines(const CoreContext& core, const DeviceInfoRecord& record);
 
+// What a chip that does not match the loaded description is, beside what was
+// expected: the chip types, and the function types when they differ too. It
+// follows the text of result 1010.
+std::string ChipMismatchDetail(const CoreContext& core, const DeviceInfoRecord& found);
+
 // Each line logged in blue with a time stamp.
 void ShowDeviceInfo(LinkContext& link, const uint8_t version[2], const DeviceInfoRecord& record);
 void ShowChipMismatch(LinkContext& link, const DeviceInfoRecord& record);

@@ -3,6 +3,7 @@
 // records exchanged with the programmer. The areas are in LinkArea.h.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -38,6 +39,11 @@ enum LinkError : int {
 };
 
 enum class TargetKind { Tool, Chip };
+
+// The names by which users and files give a target: "tool", "chip".
+const char* TargetKindName(TargetKind target);
+// Chip for "chip", Tool for anything else.
+TargetKind TargetKindOf(const std::string& name);
 
 // The programmer's information record: eight 32-bit fields, big-endian on the
 // wire, host order here.

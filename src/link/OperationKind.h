@@ -35,6 +35,10 @@ enum OperationKind : int {
   kOpCompareChecksums = 22,
   kOpReadToolInfo = 23,
   kOpReadChipInfo = 24,
+  // The PC's checksums against those the chip's information record holds
+  // (the ones its last download wrote there): the check of a chip, which has
+  // no checksum command of its own.
+  kOpCompareChipChecksums = 25,
 };
 
 // What an operation is for, as bits: one kind may serve several. Writing
@@ -46,7 +50,7 @@ enum class OpDirection : uint8_t {
   Download = 1 << 1,      // the project's image written, then its areas named for burning
   ReadArea = 1 << 2,      // one area read as it stands (into the hex window)
   WriteArea = 1 << 3,     // one area written as it stands (from the hex window)
-  Compare = 1 << 4,       // the PC's checksums against the programmer's, as the check mask asks
+  Compare = 1 << 4,       // the PC's checksums against the device's, as the check mask asks
   ReadInfo = 1 << 5,      // the programmer's information record
   WriteBurnConfig = 1 << 6,  // the burn configuration the user chose
 };
@@ -113,6 +117,7 @@ inline constexpr OperationInfo kRows[] = {
     {kOpCompareChecksums,     "COMMAND_READ_CHECK_REQ",              kTool,     kCompare,    kNoAreas},
     {kOpReadToolInfo,         "COMMAND_READ_TOOL_INFO_REQ",          kTool,     kReadInfo,   kNoAreas},
     {kOpReadChipInfo,         "COMMAND_READ_CHIP_INFO_REQ",          kChip,     kReadInfo,   kNoAreas},
+    {kOpCompareChipChecksums, "COMMAND_READ_CHIP_CHECK_REQ",         kChip,     kCompare,    kNoAreas},
     // clang-format on
 };
 }  // namespace op_table

@@ -12,7 +12,7 @@
 namespace korvane {
 
 AreaSet OperationRequest::Areas() const {
-  if (kind == kOpCompareChecksums) return AreasOfCheckMask(checkMask);
+  if (OperationServes(kind, OpDirection::Compare)) return AreasOfCheckMask(checkMask);
   const OperationInfo* op = OperationInfoOf(kind);
   return op ? op->areas : kNoAreas;
 }
@@ -34,7 +34,7 @@ OperationRequest DownloadRequest(const DownloadChoice& choice) {
 
 OperationRequest ChecksumRequest(const ChecksumChoice& choice) {
   OperationRequest request;
-  request.kind = kOpCompareChecksums;
+  request.kind = FindOperation(OpDirection::Compare, choice.target);
   request.checkMask = CheckMaskOf(ChosenAreas(choice.conf, choice.code));
   request.codePath = choice.codePath;
   return request;

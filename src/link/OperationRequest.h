@@ -25,11 +25,14 @@ struct DownloadChoice {
   std::string codePath;
 };
 
-// The choice before a checksum comparison.
+// The choice before a checksum comparison: the programmer computes its
+// checksums when asked; a chip is compared by the checksums its information
+// record holds.
 struct ChecksumChoice {
   bool conf = true;
   bool code = true;  // the code area with its option bytes
   std::string codePath;
+  TargetKind target = TargetKind::Tool;
 };
 
 // What a write of one area from raw bytes leaves in the rest of the image:

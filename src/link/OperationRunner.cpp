@@ -104,45 +104,49 @@ void Opened(LinkContext& link, int kind, bool showInfo, Body body) {
   CloseOperation(link, kind, record);
 }
 
-// ---- the checksum comparison (kind 22) ----------------------------------------
+// ---- the checksum comparisons (kinds 22 and 25) ------------------------------
 
 struct CompareKeys {
   AreaKind area;
   const char* pcLabel;
-  const char* deviceLabel;
+  const char* toolLabel;
+  const char* chipLabel;
   const char* equal;
   const char* different;
   const char* name;  // the area in the verdict of a comparison that found differences
 };
 
 constexpr CompareKeys kCompareKeys[] = {
-    {AreaKind::Conf, "PC_CONF_CHECKSUM", "ARM_CONF_CHECKSUM", "CONF_CHECKSUM_SUCCESS", "CONF_CHECKSUM_FAIL",
-     "CHECKSUM_AREA_CONF"},
-    {AreaKind::Code, "PC_CODE_CHECKSUM", "ARM_CODE_CHECKSUM", "CODE_CHECKSUM_SUCCESS", "CODE_CHECKSUM_FAIL",
-     "CHECKSUM_AREA_CODE"},
-    {AreaKind::Option, "PC_OPTION_CHECKSUM", "ARM_OPTION_CHECKSUM", "OPTION_CHECKSUM_SUCCESS",
-     "OPTION_CHECKSUM_FAIL", "CHECKSUM_AREA_OPTION"},
+    {AreaKind::Conf, "PC_CONF_CHECKSUM", "ARM_CONF_CHECKSUM", "CHIP_CONF_CHECKSUM", "CONF_CHECKSUM_SUCCESS",
+     "CONF_CHECKSUM_FAIL", "CHECKSUM_AREA_CONF"},
+    {AreaKind::Code, "PC_CODE_CHECKSUM", "ARM_CODE_CHECKSUM", "CHIP_CODE_CHECKSUM", "CODE_CHECKSUM_SUCCESS",
+     "CODE_CHECKSUM_FAIL", "CHECKSUM_AREA_CODE"},
+    {AreaKind::Option, "PC_OPTION_CHECKSUM", "ARM_OPTION_CHECKSUM", "CHIP_OPTION_CHECKSUM",
+     "OPTION_CHECKSUM_SUCCESS", "OPTION_CHECKSUM_FAIL", "CHECKSUM_AREA_OPTION"},
 };
 
-// The PC's checksum of the area in the request's image against the one the
-// programmer reports. A mismatch is logged and remembered in
+// The PC's checksum of the area in the request's image against the device's:
+// the one the programmer computes when asked, or for a chip the one its
+// information record holds. A mismatch is logged and remembered in
 // compareMismatch; a read that fails sets the result and is logged with
 // its error, so that the area is never taken for compared.
-void CompareStep(LinkContext& link, int kind, const CompareKeys& keys) {
+void CompareStep(LinkContext& link, int kind, const CompareKeys& keys, const DeviceInfoRecord& info) {
   const AreaFacts& x = FactsOf(keys.area);
   const uint32_t start = link.core.layout.Start(keys.area);
   const uint32_t size = link.readSize[x.index];
   const uint32_t length = CopyLength(link, start, size);
   const uint32_t pc = ChecksumCrc32(length ? link.request.image.data() + start : nullptr, length);
-  uint32_t device = 0;
-  const int result = ReadChecksum(link, x.selector, start, size, device);
+  const bool chip = IsChipOperation(kind);
+  uint32_t device = chip ? info.field[x.checksumField] : 0;
+  const int result = chip ? kLinkOk : ReadChecksum(link, x.selector, start, size, device);
   ReportResult(link, result, kind);
   const CoreContext& core = link.core;
+  const char* deviceLabel = chip ? keys.chipLabel : keys.toolLabel;
   if (result != kLinkOk) {
     ReportLog(link,
               FailureLine(link,
                           StrFormat("%s:0x%08X  %s (%s)", core.LookupText(keys.pcLabel).c_str(), pc,
-                                    core.LookupText(keys.deviceLabel).c_str(), ErrorText(link, result).c_str()),
+                                    core.LookupText(deviceLabel).c_str(), ErrorText(link, result).c_str()),
                           result),
               kColourFailure);
     return;
@@ -152,7 +156,7 @@ void CompareStep(LinkContext& link, int kind, const CompareKeys& keys) {
   if (!same) link.compareMismatch |= x.checkBit;
   ReportLog(link,
             StrFormat("%s:0x%08X  %s:0x%08X (%s)", core.LookupText(keys.pcLabel).c_str(), pc,
-                      core.LookupText(keys.deviceLabel).c_str(), device,
+                      core.LookupText(deviceLabel).c_str(), device,
                       core.LookupText(same ? keys.equal : keys.different).c_str()),
             same ? kColourSuccess : kColourFailure);
 }
@@ -169,7 +173,8 @@ std::string MismatchVerdict(const LinkContext& link, int kind) {
   return OperationName(link, kind) + kResultJoiner + FormatText(link.core.LookupText("CHECKSUM_MISMATCH"), areas);
 }
 
-// Opens the programmer, takes the area sizes it reports, and compares the
+// Opens the programmer (for a chip: checks its type and reads its
+// information record), takes the area sizes it reports, and compares the
 // areas of the check mask in table order, each whatever the one before
 // found. An area that could not be compared makes the operation fail with
 // the first such failure; otherwise areas that differ end it with the
@@ -186,7 +191,7 @@ void RunCompare(LinkContext& link, int kind) {
   int failed = kLinkOk;
   for (const CompareKeys& keys : kCompareKeys) {
     if (!(link.request.checkMask & CheckBitOf(keys.area))) continue;
-    CompareStep(link, kind, keys);
+    CompareStep(link, kind, keys, record.info);
     if (failed == kLinkOk) failed = link.result.load();
     if (keys.area == AreaKind::Conf && Ok(link)) RaiseProgress(link, kProgressHalfCompared);
   }
@@ -233,6 +238,7 @@ void OpenOperation(LinkContext& link, int kind, bool showInfo, OperationRecord& 
   if (toChip && record.info.field[R::ChipType] != link.core.chipKind.chipType) {
     ShowChipMismatch(link, record.info);
     ReportResult(link, kLinkChipMismatch, kind);
+    link.message += ChipMismatchDetail(link.core, record.info);
     return;
   }
   RaiseProgress(link, kProgressOpened);

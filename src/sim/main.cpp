@@ -33,9 +33,14 @@ using korvane::ModelReply;
 using korvane::ProgrammerModel;
 using Clock = std::chrono::steady_clock;
 
+// Out of the box the emulated chip is the first sample chip, KV3102 (its
+// functions of function type 0), so that the installed samples download to
+// it as they stand.
+constexpr uint32_t kSampleChipType = 0x3102;
+
 struct Options {
   std::vector<std::string> links;
-  uint32_t chipType = 0;
+  uint32_t chipType = kSampleChipType;
   uint32_t funcType = 0;
   uint32_t baud = 0;  // 0: answers leave at once
   bool verbose = false;
@@ -44,12 +49,14 @@ struct Options {
   std::string turnaroundPath;
 };
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* out) {
+  std::fprintf(out,
                "usage: korvane-sim --link PATH [--link PATH2...] [--chip-type N] [--func-type N] [--baud N]\n"
                "                   [--fault KIND...] [--turnaround FILE] [-v]\n"
-               "       korvane-sim --version\n"
+               "       korvane-sim --version | --help\n"
                "  Each --link is a programmer of its own; the other options apply to each.\n"
+               "  --chip-type N, --func-type N: the identity the emulated chip reports\n"
+               "        (default 0x3102 and 0: the sample chip KV3102)\n"
                "  KIND: noise | badcheck | resync | status | silence | hangup | flip, optionally :COMMAND[:N]\n"
                "        (the fault hits the Nth request with that command code; noise hits every answer;\n"
                "        flip inverts the first data byte of the answer)\n"
@@ -293,9 +300,13 @@ int main(int argc, char** argv) {
     std::printf("korvane-sim %s\n", KORVANE_VERSION);
     return 0;
   }
+  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    Usage(stdout);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    Usage();
+    Usage(stderr);
     return 1;
   }
 

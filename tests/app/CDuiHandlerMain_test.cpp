@@ -92,7 +92,7 @@ TEST_F(MainHandlerTest, AnInstanceCommandBringsTheWindowUpAndOpensTheFileItNames
     EXPECT_NE(main.OnDuiMessage(DUI_UID_INSTANCE_COMMAND, "", 0, 0, reinterpret_cast<LPARAM>(&record)), 0);
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, FormatText(Text("ReadFileError"), record.text));
+    EXPECT_EQ(boxes[0].text, FormatText(Text("FileNotFoundError"), record.text));
   }});
 }
 

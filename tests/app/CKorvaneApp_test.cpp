@@ -305,7 +305,7 @@ TEST_F(KorvaneAppTest, AnUnreadableFileOnTheCommandLineShowsTheLoadersErrorWithI
   }}, o);
   EXPECT_FALSE(loaded);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, FormatText(Text("ReadFileError"), o.openFile));
+  EXPECT_EQ(boxes[0].text, FormatText(Text("FileNotFoundError"), o.openFile));
 }
 
 TEST_F(KorvaneAppTest, ASecondStartHandsItsFileToTheRunningWindowAfterTheSavePrompt) {

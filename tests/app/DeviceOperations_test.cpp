@@ -197,7 +197,10 @@ TEST_F(DeviceOperationsTest, AChipOfAnotherTypeIsNamedAndNothingIsRead) {
         test::Pump();
         EXPECT_TRUE(HasLine(main, Text("CHIP_TYPE_ID") + ":0x00007777"));
         EXPECT_TRUE(HasLine(main, Text("ConfAreaSize") + ":"));
-        EXPECT_EQ(LogLines(main).back(), ResultLine("COMMAND_READ_CHIP_CONFIG_REQ", 1010));
+        // The verdict names the chip type expected and the one found.
+        EXPECT_EQ(LogLines(main).back(),
+                  ResultLine("COMMAND_READ_CHIP_CONFIG_REQ", 1010) +
+                      FormatText(Text("CHIP_MISMATCH_EXPECTED"), std::vector<std::string>{"0x00003102", "0x00007777"}));
         EXPECT_EQ(LineColour(main, LogLines(main).back()), kRed);
         EXPECT_EQ(Item(main, "cfgVersion")->value, "42") << "no block was read";
         EXPECT_EQ(context->link.readSize[kLinkAreaConf], 0u);

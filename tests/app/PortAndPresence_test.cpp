@@ -102,7 +102,14 @@ TEST_F(PortTest, APortThatCannotBeOpenedKeepsTheDialogTheLinkAndTheProfile) {
           Combo(d, "SerialComb")->setEditText(QString::fromStdString(bad));
           Combo(d, "ParityComb")->setCurrentIndex(1);
           EXPECT_EQ(ClickOk(d), 0) << "the dialog stays open";
-          EXPECT_EQ(boxes.back().text, FormatText(Text("OpenComPortError"), bad));
+          // The box says why.
+          EXPECT_EQ(boxes.back().text,
+                    FormatText(Text("OpenComPortError"), std::vector<std::string>{bad, Text("PORT_NOT_FOUND")}));
+          Combo(d, "SerialComb")->setEditText("/dev/null");
+          EXPECT_EQ(ClickOk(d), 0);
+          EXPECT_EQ(boxes.back().text,
+                    FormatText(Text("OpenComPortError"), std::vector<std::string>{"/dev/null", Text("PORT_NOT_SERIAL")}));
+          Combo(d, "SerialComb")->setEditText(QString::fromStdString(bad));
           EXPECT_EQ(StoredSetting("Port"), sim->Link());
           EXPECT_EQ(StoredSetting("Parity"), "");
           EXPECT_TRUE(link.PortOpen()) << "the port in use stays in use";
@@ -119,7 +126,7 @@ TEST_F(PortTest, APortThatCannotBeOpenedKeepsTheDialogTheLinkAndTheProfile) {
         EXPECT_EQ(link.settings.baudRate, 115200u);
       }},
       DeviceOptions());
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(StoredSetting("Port"), other);
   EXPECT_EQ(StoredSetting("Parity"), "0");
   EXPECT_EQ(StoredSetting("Baudrate"), "115200");

@@ -213,7 +213,9 @@ TEST_F(ProjectCommandsTest, OpeningAFileThatIsNoProjectLeavesNothingLoaded) {
     EXPECT_FALSE(main.Description().HasTree());
     EXPECT_EQ(main.ConfigTree()->topLevelItemCount(), 0);
     EXPECT_EQ(main.Session().newProjectUnsaved, 0);
-    EXPECT_EQ(boxes.back().text, FormatText(Text("ReadFileError"), nextFile));
+    // The box says why, with where the XML stops being well-formed.
+    EXPECT_EQ(boxes.back().text, FormatText(Text("XmlSyntaxError"), std::vector<std::string>{
+                                                                        nextFile, "1", "7", Text("XML_BAD_START_ELEMENT")}));
   }});
 }
 

@@ -73,6 +73,45 @@ TEST_F(CliTest, ExitStatusesOfUsageAndFileErrors) {
   EXPECT_EQ(Cli("export " + Project() + " -o " + (dir / "no/such/dir.hex")).status, 2);
 }
 
+// A file that cannot be used is named with why, in the language asked for.
+TEST_F(CliTest, FileErrorsSayWhy) {
+  const std::string missing = dir / "missing.xml", broken = dir / "broken.xml", other = dir / "other.xml";
+  WriteText(broken, "<config name=\"x\">\n<PB1 chipType=\"1\">\n</config>\n");
+  WriteText(other, "<catalogue/>");
+  const std::string catalogue = dir / "xml/orvik/device.xml";
+  struct Case {
+    std::string args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"get " + missing, "korvane-cli: error: Cannot read the file " + missing + ": file not found.\n"},
+      {"--lang zh-cn get " + missing, "korvane-cli: error: 无法读取文件 " + missing + "：文件不存在。\n"},
+      {"info " + broken, "Cannot read the file " + broken +
+                             ": not well-formed XML at line 3, column 3: an end tag that does not close the open element."},
+      {"checksum " + other, "Cannot read the file " + other + ": not a chip description (root element <catalogue>"},
+      {"get " + dir.Path(), "Cannot read the file " + dir.Path() + ": it is not a regular file."},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+  }
+  // The catalogue, as chips and new read it.
+  const std::string kept = ReadText(catalogue);
+  WriteText(catalogue, "<devices/>");
+  for (const char* args : {"chips", "new --chip TCHIP --function PB1 -o x.xml"}) {
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("Cannot read the file " + catalogue + ": not a device catalogue (root element <devices>"),
+              std::string::npos)
+        << args << ": " << r.err;
+  }
+  WriteText(catalogue, kept.substr(0, kept.size() / 2));
+  const CliRun cut = Cli("chips");
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_NE(cut.err.find(catalogue + ": not well-formed XML at line "), std::string::npos) << cut.err;
+}
+
 TEST_F(CliTest, GlobalOptionsGoBeforeOrAfterTheCommand) {
   EXPECT_EQ(Cli("chips --base-dir " + base, false).status, 0);
   EXPECT_EQ(Cli("--base-dir " + base + " chips", false).status, 0);
@@ -204,11 +243,37 @@ TEST_F(CliSetTest, ATriggerEnablesWhatCouldNotBeSetBefore) {
   EXPECT_EQ(Cli("get " + project + " ledMode ledBlinkRate").out, "ledMode=Blink\nledBlinkRate=1 Hz\n");
 }
 
-TEST_F(CliSetTest, OutOfRangeValuesBecomeTheMaximumWithAWarning) {
-  const CliRun r = Cli("set " + project + " pdoCount=9");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("warning: pdoCount:"), std::string::npos) << r.err;
-  EXPECT_EQ(Cli("get " + project + " pdoCount").out, "pdoCount=5\n");
+// A value outside its range is refused, the range named, nothing written;
+// --clamp takes the nearest bound (never the far one) and says so.
+TEST_F(CliSetTest, OutOfRangeValuesAreRefusedUnlessClamped) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+    const char* saved;  // ledBrightness afterwards
+  };
+  const Case cases[] = {
+      {"ledBrightness=5", 1, "error: 'ledBrightness': 5 is outside its range 10 ~ 100;", "60"},
+      {"ledBrightness=500", 1, "error: 'ledBrightness': 500 is outside its range 10 ~ 100;", "60"},
+      {"ledBrightness=5 --clamp", 0, "warning: 'ledBrightness': 5 is outside its range 10 ~ 100; --clamp set the nearest bound, ledBrightness=10", "10"},
+      {"ledBrightness=500 --clamp", 0, "ledBrightness=100", "100"},
+      {"ledBrightness=50 --clamp", 0, "", "50"},
+  };
+  const std::string before = ReadText(project);
+  for (const Case& c : cases) {
+    WriteText(project, before);
+    const CliRun r = Cli("set " + project + " ledMode=Breath " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+    if (*c.says) {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << c.args;
+    }
+    EXPECT_EQ(Cli("get " + project + " ledBrightness").out, std::string("ledBrightness=") + c.saved + "\n") << c.args;
+    if (c.status != 0) {
+      EXPECT_EQ(ReadText(project), before) << c.args << ": a refused set writes nothing";
+    }
+  }
 }
 
 TEST_F(CliSetTest, SavesToAnotherFileWithItsCodeFile) {

@@ -1,4 +1,6 @@
 // korvane-cli's device commands against the emulator on a pseudo-terminal.
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/Simulator.h"
 #include "support/TempDir.h"
@@ -33,8 +36,8 @@ class DeviceCommandsTest : public testing::Test {
   void SetUp() override { fs::create_directories(dir / "config"); }
   void TearDown() override { sim.reset(); }
 
+  // Out of the box the emulator is the sample chip KV3102 that project describes.
   void StartSim(std::vector<std::string> extra = {}) {
-    extra.insert(extra.end(), {"--chip-type", "0x3102"});
     sim = std::make_unique<test::SimProcess>();
     ASSERT_TRUE(sim->Start(extra));
   }
@@ -169,6 +172,49 @@ TEST_F(DeviceCommandsTest, VerifyEndsWithItsVerdict) {
   EXPECT_TRUE(LastLine(same.err).ends_with("Checksum comparison，Success")) << same.err;
 }
 
+// The chip is compared by the checksums its record holds since its download;
+// the programmer's own memory is another matter.
+TEST_F(DeviceCommandsTest, VerifyTheChipAgainstItsRecord) {
+  StartSim();
+  ASSERT_EQ(Cli("download " + project + Port() + " --target chip").status, 0);
+  const CliRun same = Cli("verify " + project + Port() + " --target chip");
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(LastLine(same.err).ends_with("Chip checksum comparison，Success")) << same.err;
+  EXPECT_NE(same.err.find("Chip code checksum:"), std::string::npos) << same.err;
+  EXPECT_EQ(Cli("verify " + project + Port()).status, 4) << "the programmer itself holds nothing of it";
+
+  const std::string otherCode = std::string(KORVANE_BIN_DIR) + "/xml/orvik/chips/KV5210.hex";
+  const CliRun differ = Cli("verify --json " + project + Port() + " --target chip --code-file " + otherCode);
+  EXPECT_EQ(differ.status, 4) << differ.err;
+  EXPECT_TRUE(LastLine(differ.err).ends_with("Chip checksum comparison，Checksums differ: code, option")) << differ.err;
+  EXPECT_NE(differ.out.find("\"target\": \"chip\""), std::string::npos) << differ.out;
+  EXPECT_NE(differ.out.find("\"match\": false"), std::string::npos) << differ.out;
+}
+
+// Another chip in the programmer: every chip command says which was
+// expected and which was found, beside the result code.
+TEST_F(DeviceCommandsTest, AnotherChipIsNamedBesideTheExpectedOne) {
+  StartSim({"--chip-type", "0x7777", "--func-type", "2"});
+  for (const std::string& command : std::vector<std::string>{"download", "verify", "read -o " + (dir / "x.xml").string()}) {
+    const CliRun run = Cli(command + " " + project + Port() + " --target chip");
+    EXPECT_EQ(run.status, 3) << command << ": " << run.err;
+    EXPECT_TRUE(LastLine(run.err).ends_with(
+        "The chip does not match the loaded chip description: expected chip type 0x00003102, found 0x00007777; "
+        "expected function type 0x00000000, found 0x00000002 (result 1010)"))
+        << command << ": " << run.err;
+  }
+}
+
+// --target says the same in every command that takes it.
+TEST_F(DeviceCommandsTest, TheTargetOptionMeansTheSameEverywhere) {
+  for (const char* command : {"download", "read", "verify", "diff", "program", "device-info", "read-area", "write-area"}) {
+    const CliRun help = Cli(std::string(command) + " --help");
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_NE(help.out.find("tool, the programmer itself, or chip, the chip in it"), std::string::npos)
+        << command << ":\n" << help.out;
+  }
+}
+
 TEST_F(DeviceCommandsTest, PortsComeFromTheSavedSettingsWhenNotGiven) {
   StartSim();
   EXPECT_EQ(Cli("device-info --target tool").status, 1) << "no port given and none saved";
@@ -177,6 +223,37 @@ TEST_F(DeviceCommandsTest, PortsComeFromTheSavedSettingsWhenNotGiven) {
       << "[Port]\nValue=" << sim->Link() << "\n[Baudrate]\nValue=57600\n";
   const CliRun info = Cli("device-info --target chip");
   EXPECT_EQ(info.status, 0) << info.err;
+}
+
+// A port that cannot be used says why beside the system's code: not a
+// serial port, or in use by whom.
+TEST_F(DeviceCommandsTest, APortThatCannotBeUsedSaysWhy) {
+  const CliRun null = Cli("device-info --target tool --port /dev/null");
+  EXPECT_EQ(null.status, 3);
+  EXPECT_EQ(null.err, "korvane-cli: error: Cannot open the serial port /dev/null: it is not a serial port (25)\n");
+  EXPECT_NE(Cli("--lang zh-cn device-info --target tool --port /dev/null").err.find("无法打开串口 /dev/null：它不是串口 (25)"),
+            std::string::npos);
+
+  // A download at a slow pace holds the port meanwhile.
+  StartSim({"--baud", "1200"});
+  const std::string log = (dir / "holder.txt").string();
+  const std::string command = "exec env XDG_CONFIG_HOME=" + (dir / "config").string() + " " + KORVANE_BIN_DIR +
+                              "/korvane-cli download " + project + Port() + " >/dev/null 2>" + log + " </dev/null";
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t holder = -1;
+  ASSERT_EQ(posix_spawn(&holder, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Slurp(log).find("] ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const CliRun busy = Cli("device-info --target tool" + Port());
+  ::kill(holder, SIGINT);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(busy.status, 3) << busy.err;
+  EXPECT_NE(busy.err.find(": it is in use by korvane-cli (process " + std::to_string(holder) + ")"), std::string::npos)
+      << busy.err;
+  EXPECT_NE(busy.err.find(" (16)\n"), std::string::npos) << "the code beside: " << busy.err;
+  EXPECT_EQ(Cli("device-info --target tool" + Port()).status, 0) << "free once the holder has gone";
 }
 
 TEST_F(DeviceCommandsTest, ExitStatusesOfFailures) {

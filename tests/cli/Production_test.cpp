@@ -54,10 +54,9 @@ class ProductionTest : public testing::Test {
     ASSERT_EQ(Cli("new --chip KV3102 --function PB_2C1A -o " + project).status, 0);
   }
 
-  // An emulator with lines programmers; their links.
-  std::vector<std::string> StartSim(int lines = 1, std::vector<std::string> extra = {}) {
+  // An emulator with lines programmers (each the sample chip KV3102 out of the box); their links.
+  std::vector<std::string> StartSim(int lines = 1, const std::vector<std::string>& extra = {}) {
     auto sim = std::make_unique<test::SimProcess>();
-    extra.insert(extra.end(), {"--chip-type", "0x3102"});
     EXPECT_TRUE(sim->StartProgrammers(lines, extra));
     sims.push_back(std::move(sim));
     return sims.back()->Links();
@@ -216,6 +215,16 @@ TEST_F(ProductionTest, ProgramABatchFromATableOverTwoProgrammers) {
   EXPECT_NE(byUnit[0]["conf"], byUnit[3]["conf"]);
   EXPECT_EQ(byUnit[0]["code"], byUnit[3]["code"]);
   EXPECT_TRUE(byUnit[0]["time"].get<std::string>().ends_with("Z"));
+  // Each failed unit's line ends with the result its record holds.
+  int failedLines = 0;
+  for (const std::string& line : Lines(r.err)) {
+    const size_t failed = line.find(": FAILED: ");
+    if (failed == std::string::npos) continue;
+    ++failedLines;
+    const int unit = std::stoi(line.substr(line.find("unit ") + 5));
+    EXPECT_TRUE(line.ends_with(" (result " + std::to_string(byUnit[unit]["result"].get<int>()) + ")")) << line;
+  }
+  EXPECT_EQ(failedLines, 2) << r.err;
   EXPECT_EQ(Cli("get " + project + " cfgVersion").out, "cfgVersion=3\n") << "the project file is never changed";
 
   // A second run appends to the record, each line whole even after a line
@@ -261,7 +270,9 @@ TEST_F(ProductionTest, ProgramOverAPortThatCannotBeOpenedRecordsTheUnitAsFailed)
   const std::string record = temp / "units.jsonl";
   const CliRun r = Cli("program " + project + " --port " + (temp / "no-port") + " --count 2 --record " + record);
   EXPECT_EQ(r.status, 3);
-  EXPECT_TRUE(Has(r.err, "unit 0 on " + (temp / "no-port") + ": FAILED: cannot open port")) << r.err;
+  EXPECT_TRUE(Has(r.err, "unit 0 on " + (temp / "no-port") + ": FAILED: Cannot open the serial port " + (temp / "no-port") +
+                             ": it does not exist (2) (result 1001)\n"))
+      << r.err;
   EXPECT_TRUE(Has(r.err, "\n0 passed, 1 failed\n1 not programmed\n")) << r.err;
   const auto records = Records(record);
   ASSERT_EQ(records.size(), 1u);

@@ -33,6 +33,9 @@ offers "korvane-cli program x.xml --" --port --count --wait
 offers "korvane-cli ports --" --json
 offers "korvane-cli new --chip " KV3102 KV5210 KV7400
 offers "korvane-cli read --target " tool chip
+offers "korvane-cli verify x.xml --" --target --json
+offers "korvane-cli verify x.xml --target " tool chip
+offers "korvane-cli set x.xml --" --clamp --output
 # The serial devices present, by their stable names too.
 shopt -s nullglob
 ports=(/dev/serial/by-id/* /dev/ttyUSB* /dev/ttyACM*)

@@ -172,11 +172,12 @@ TEST(OperationKinds, KeysAndTargets) {
   EXPECT_STREQ(OperationKey(7), "COMMAND_FIREWARE_UPDATE_REQ");
   EXPECT_STREQ(OperationKey(24), "COMMAND_READ_CHIP_INFO_REQ");
   EXPECT_STREQ(OperationKey(0), "COMMAND_UNKNOWN_REQ");
-  EXPECT_STREQ(OperationKey(25), "COMMAND_UNKNOWN_REQ");
+  EXPECT_STREQ(OperationKey(25), "COMMAND_READ_CHIP_CHECK_REQ");
+  EXPECT_STREQ(OperationKey(26), "COMMAND_UNKNOWN_REQ");
   std::string chip;
-  for (int k = 0; k <= 25; ++k)
+  for (int k = 0; k <= 26; ++k)
     if (IsChipOperation(k)) chip += std::to_string(k) + " ";
-  EXPECT_EQ(chip, "4 5 6 9 11 13 15 17 19 24 ");
+  EXPECT_EQ(chip, "4 5 6 9 11 13 15 17 19 24 25 ");
 }
 
 }  // namespace

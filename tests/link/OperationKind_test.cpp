@@ -25,6 +25,8 @@ TEST(OperationKind, TheCommandsFindTheirKinds) {
       {OpDirection::WriteArea, TargetKind::Tool, WithOptionBytes(kSelectCode), kOpWriteToolCodeFlash},
       {OpDirection::WriteArea, TargetKind::Chip, kSelectOption, kOpWriteChipOptionFlash},
       {OpDirection::ReadInfo, TargetKind::Chip, kNoAreas, kOpReadChipInfo},
+      {OpDirection::Compare, TargetKind::Tool, kNoAreas, kOpCompareChecksums},
+      {OpDirection::Compare, TargetKind::Chip, kNoAreas, kOpCompareChipChecksums},
       {OpDirection::WriteArea, TargetKind::Tool, kSelectCode, 0},  // code never goes alone
       {OpDirection::Download, TargetKind::Tool, kNoAreas, 0},
   };
@@ -33,14 +35,14 @@ TEST(OperationKind, TheCommandsFindTheirKinds) {
 
 TEST(OperationKind, KeysTargetsAndWritesOfTheTable) {
   EXPECT_STREQ(OperationKey(kOpReadChipInfo), "COMMAND_READ_CHIP_INFO_REQ");
-  for (int unknown : {0, 25, -1}) EXPECT_STREQ(OperationKey(unknown), "COMMAND_UNKNOWN_REQ");
+  for (int unknown : {0, 26, -1}) EXPECT_STREQ(OperationKey(unknown), "COMMAND_UNKNOWN_REQ");
   std::vector<int> chip, writes, toolWrites;
-  for (int kind = 0; kind <= 25; ++kind) {
+  for (int kind = 0; kind <= 26; ++kind) {
     if (IsChipOperation(kind)) chip.push_back(kind);
     if (IsWriteOperation(kind)) writes.push_back(kind);
     if (IsToolWriteOperation(kind)) toolWrites.push_back(kind);
   }
-  EXPECT_EQ(chip, (std::vector<int>{4, 5, 6, 9, 11, 13, 15, 17, 19, 24}));
+  EXPECT_EQ(chip, (std::vector<int>{4, 5, 6, 9, 11, 13, 15, 17, 19, 24, 25}));
   EXPECT_EQ(writes, (std::vector<int>{2, 3, 5, 6, 10, 11, 14, 15, 18, 19}));
   EXPECT_EQ(toolWrites, (std::vector<int>{2, 3, 10, 14, 18}));
 }

@@ -97,7 +97,7 @@ TEST(OperationRequest, CodeGoesOutWithTheProjectsOptionBytes) {
   missing.codePath = chip.Chips() + "none.hex";
   windowBytes(missing, layout, AreaKind::Code);
   EXPECT_FALSE(AddProjectOptionBytes(missing, chip.desc));
-  EXPECT_EQ(chip.box.shown.back().text, "Cannot read " + missing.codePath);
+  EXPECT_EQ(chip.box.shown.back().text, "Cannot read " + missing.codePath + ": not found");
 }
 
 TEST(OperationRequest, TheCommandsRequestsNameTheirKindsAndAreas) {

@@ -65,6 +65,7 @@ TEST_F(OperationRunnerTest, EveryKindSendsItsSequence) {
       {23, "6"},
       {24, "6c"},
       {22, "1 6 10 10 10 2"},
+      {25, "1 6c 2"},
       {99, ""},
   };
   for (const auto& c : cases) {
@@ -156,7 +157,28 @@ TEST_F(OperationRunnerTest, AChipOfAnotherTypeIsNotRead) {
   EXPECT_EQ(lines[1], " Chip type:0x00000036");
   EXPECT_EQ(lines[2], " Function type:0x00000009 (Unknown Type)");
   EXPECT_TRUE(view.reads.empty());
-  EXPECT_EQ(link.message, "\xEF\xBC\x8C" "Chip mismatch");  // this kind has no name in the table
+}
+
+// The message says what was expected and what was found; the function types
+// only when they differ as well.
+TEST_F(OperationRunnerTest, TheMismatchNamesTheExpectedAndTheFoundTypes) {
+  struct Case {
+    uint32_t chipType, funcType;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0x36, test::kFuncType,
+       "\xEF\xBC\x8C" "Chip mismatch: expected chip type 0x00000035, found 0x00000036"},
+      {0x3102, 9,
+       "\xEF\xBC\x8C" "Chip mismatch: expected chip type 0x00000035, found 0x00003102; "
+       "expected function type 0x00000001, found 0x00000009"},
+  };
+  for (const Case& c : cases) {
+    model.Info(TargetKind::Chip).field[R::ChipType] = c.chipType;
+    model.Info(TargetKind::Chip).field[R::FuncType] = c.funcType;
+    EXPECT_EQ(Run(kOpReadChipConfig), kLinkChipMismatch);
+    EXPECT_EQ(link.message, c.message);  // this kind has no name in the table
+  }
 }
 
 TEST_F(OperationRunnerTest, TheFirstFailureSkipsTheRestAndLeavesTheBar) {
@@ -193,6 +215,38 @@ TEST_F(OperationRunnerTest, CompareReportsEachAreaAndAMismatchIsNoError) {
   EXPECT_EQ(verdicts[1].colour, kColourFailure);
   EXPECT_EQ(link.compareMismatch, 2u);
   EXPECT_EQ(link.readSize[kLinkAreaCode], 0x200u);
+}
+
+// A chip is compared by the checksums its information record holds: no
+// checksum request goes out, and the log names the chip's side.
+TEST_F(OperationRunnerTest, TheChipIsComparedByTheChecksumsOfItsRecord) {
+  const uint8_t* image = link.request.image.data();
+  R& info = model.Info(TargetKind::Chip);
+  info.field[R::ConfLength] = 0x200;
+  info.field[R::CodeLength] = 0x100;
+  info.field[R::OptionLength] = 0x10;
+  info.field[R::ConfChecksum] = ChecksumCrc32(image + 0x8000, 0x200);
+  info.field[R::CodeChecksum] = ChecksumCrc32(image, 0x100) ^ 1;
+  info.field[R::OptionChecksum] = ChecksumCrc32(image + 0x10000, 0x10);
+  link.request.checkMask = 7;
+  EXPECT_EQ(Run(kOpCompareChipChecksums), 0);
+  EXPECT_EQ(Requests(), "1 6c 2");
+  std::vector<std::string> verdicts;
+  for (const auto& l : view.log)
+    if (l.text.find("PC ") == 0) verdicts.push_back(l.text);
+  ASSERT_EQ(verdicts.size(), 3u);
+  EXPECT_EQ(verdicts[0], StrFormat("PC conf:0x%08X  Chip conf:0x%08X (conf same)", info.field[R::ConfChecksum],
+                                   info.field[R::ConfChecksum]));
+  EXPECT_EQ(verdicts[1], StrFormat("PC code:0x%08X  Chip code:0x%08X (code differs)", ChecksumCrc32(image, 0x100),
+                                   info.field[R::CodeChecksum]));
+  EXPECT_NE(verdicts[2].find("(option same)"), std::string::npos) << verdicts[2];
+  EXPECT_EQ(link.compareMismatch, 2u);
+  EXPECT_TRUE(link.compared[kLinkAreaCode].read);
+
+  // Another chip in the programmer is not compared at all.
+  info.field[R::ChipType] = 0x36;
+  EXPECT_EQ(Run(kOpCompareChipChecksums), kLinkChipMismatch);
+  EXPECT_FALSE(link.compared[kLinkAreaConf].read);
 }
 
 // A comparison of all three areas whose sizes the tool reports, with the

@@ -112,28 +112,6 @@ TEST(PortSettings, PortsAreListedInNaturalOrder) {
   for (const std::string& p : ports) EXPECT_EQ(p.rfind("/dev/", 0), 0u);
 }
 
-// A port refused for lack of permission names the device's group and the
-// command that grants it; other failures add nothing.
-TEST(PortSettings, APermissionRefusalNamesTheDevicesGroupAndHowToJoinIt) {
-  test::TempDir dir;
-  const std::string device = dir.File("ttyUSB7", "");
-  struct stat st{};
-  ASSERT_EQ(::stat(device.c_str(), &st), 0);
-  const struct group* g = ::getgrgid(st.st_gid);
-  ASSERT_NE(g, nullptr);
-  const std::string groupName = g->gr_name;
-  for (int error : {EACCES, EPERM}) {
-    const std::string hint = PortAccessHint(device, error);
-    EXPECT_NE(hint.find(device), std::string::npos) << hint;
-    EXPECT_NE(hint.find("group " + groupName), std::string::npos) << hint;
-    EXPECT_NE(hint.find("sudo usermod -aG " + groupName + " $USER"), std::string::npos) << hint;
-  }
-  EXPECT_EQ(PortAccessHint(device, ENOENT), "");
-  EXPECT_EQ(PortAccessHint(device, EBUSY), "");
-  // A device that is gone still gets the usual group named.
-  EXPECT_NE(PortAccessHint(dir / "gone", EACCES).find("sudo usermod -aG dialout $USER"), std::string::npos);
-}
-
 // The stable name is the by-id link that leads to the port, however the port
 // was named; a port nothing links to has none.
 TEST(SerialPortInfo, TheStableNameIsTheLinkThatLeadsToThePort) {

@@ -11,6 +11,8 @@ namespace korvane::test {
 inline const char* kFileTestLanguage = R"(<language name="en-us">
 	<text key="MessageBoxTitle">Korvane</text>
 	<text key="ReadFileError">Cannot read %s</text>
+	<text key="FileNotFoundError">Cannot read %s: not found</text>
+	<text key="NotAFileError">Cannot read %s: not a file</text>
 	<text key="WriteFileError">Cannot write %s</text>
 	<text key="DecodeFileLengthError">Too long: %s</text>
 	<text key="NewNotify">Open or create a project first</text>
@@ -32,6 +34,8 @@ inline const char* kLinkTestLanguage = R"(<language name="en-us">
   <text key="ERROR_1005">Cancelled</text>
   <text key="ERROR_1008">No firmware update</text>
   <text key="ERROR_1010">Chip mismatch</text>
+  <text key="CHIP_MISMATCH_EXPECTED">: expected chip type %s, found %s</text>
+  <text key="FUNC_MISMATCH_EXPECTED">; expected function type %s, found %s</text>
   <text key="COMMAND_READ_TOOL_CONFIG_REQ">Read tool config</text>
   <text key="COMMAND_WRITE_TOOL_CODE_REQ">Write tool code</text>
   <text key="COMMAND_READ_CHECK_REQ">Compare checksums</text>
@@ -48,6 +52,9 @@ inline const char* kLinkTestLanguage = R"(<language name="en-us">
   <text key="OPTION_CHECKSUM">Option checksum</text>
   <text key="PC_CONF_CHECKSUM">PC conf</text>
   <text key="ARM_CONF_CHECKSUM">Tool conf</text>
+  <text key="CHIP_CONF_CHECKSUM">Chip conf</text>
+  <text key="CHIP_CODE_CHECKSUM">Chip code</text>
+  <text key="CHIP_OPTION_CHECKSUM">Chip option</text>
   <text key="CONF_CHECKSUM_SUCCESS">conf same</text>
   <text key="CONF_CHECKSUM_FAIL">conf differs</text>
   <text key="PC_CODE_CHECKSUM">PC code</text>

@@ -37,6 +37,11 @@ std::string HexBySize(uint32_t size, uint32_t v) {
   return StrFormat("0x%08X", v);
 }
 
+// A bound of a row's range as the item's row shows a value.
+std::string BoundText(const ConfigItem& item, int64_t v) {
+  return item.hex ? HexBySize(item.size, static_cast<uint32_t>(v)) : StrFormat("%lld", static_cast<long long>(v));
+}
+
 // A hexadecimal text read as a 32-bit unsigned number, saturating.
 uint32_t ReadHex32(const std::string& text) {
   const uint64_t v = ReadHexDigits(text);
@@ -221,22 +226,32 @@ void GridModel::SetupInput(GridRow& row, const ConfigItem& item) {
   }
 }
 
-void GridModel::EndEdit(GridRow& row) {
-  ConfigItem* item = row.Item();
-  if (!item || row.rangeMin == row.rangeMax) return;
-  const int64_t v = ParseNumber64(row.Value(), item->hex != 0, 0);
-  if (v >= row.rangeMin && v <= row.rangeMax) return;
+std::optional<std::string> GridModel::RangeReplacement(const GridRow& row, const std::string& text) const {
+  const ConfigItem* item = row.Item();
+  if (!item || row.rangeMin == row.rangeMax) return std::nullopt;
+  const int64_t v = ParseNumber64(text, item->hex != 0, 0);
+  if (v >= row.rangeMin && v <= row.rangeMax) return std::nullopt;
+  // The nearest bound: a value too low never becomes the highest one.
+  return BoundText(*item, v < row.rangeMin ? row.rangeMin : row.rangeMax);
+}
 
+std::string GridModel::KeepInRange(const GridRow& row, const std::string& text) {
+  std::optional<std::string> kept = RangeReplacement(row, text);
+  if (!kept) return text;
   const std::string warning = Context().LookupText("MAXMIN_Value_Notify") +
                               StrFormat("%lld ~ %lld!", static_cast<long long>(row.rangeMin),
                                         static_cast<long long>(row.rangeMax));
   if (host_) host_->PostWarning(CutToCodePoints(warning, kWarningChars));
-  const std::string replacement = item->hex ? HexBySize(item->size, static_cast<uint32_t>(row.rangeMax))
-                                            : StrFormat("%lld", static_cast<long long>(row.rangeMax));
-  row.SetValue(replacement);
-  SetValueText(*item, replacement);
-  UpdateRowDescription(row);
-  Notify();
+  return *kept;
+}
+
+void GridModel::EndEdit(GridRow& row) {
+  const std::string shown = row.Value();
+  const std::string kept = KeepInRange(row, shown);
+  if (kept == shown) return;
+  // The replacement is a commit of its own: its trigger runs, as if typed.
+  row.SetValue(kept);
+  OnPropertyChanged(row);
 }
 
 void GridModel::OnPropertyChanged(GridRow& row) {
@@ -335,10 +350,15 @@ std::string GridModel::FormatDataText(ConfigItem& item) {
 }
 
 void GridModel::CommitValue(GridRow& row, const std::string& text) {
-  ConfigItem* const item = row.Item();
-  row.SetValue(text);
+  // The range check comes first, so that what is committed, its trigger
+  // included, is the value kept; one the row already shows commits nothing.
+  const std::string kept = KeepInRange(row, text);
+  if (kept != text && kept == row.Value()) {
+    Notify();  // the view shows the row's value again, not the text typed
+    return;
+  }
+  row.SetValue(kept);
   OnPropertyChanged(row);
-  if (item && item->gridRow) EndEdit(*item->gridRow);
 }
 
 // ---- selection ----
@@ -367,7 +387,7 @@ ConfigItem* NearestTreeNode(ConfigItem& item) {
 }
 
 bool SetItemValue(ChipDescription& description, GridModel& grid, ConfigItem& item, const std::string& text,
-                  SetValueProblem* problem) {
+                  SetValueProblem* problem, RangeRule rule) {
   auto fail = [&](SetValueProblem p) {
     if (problem) *problem = p;
     return false;
@@ -384,6 +404,7 @@ bool SetItemValue(ChipDescription& description, GridModel& grid, ConfigItem& ite
   } else if (!row->AcceptsTyped(text)) {
     return fail(SetValueProblem::NotTypable);
   }
+  if (rule == RangeRule::Refuse && grid.RangeReplacement(*row, text)) return fail(SetValueProblem::OutOfRange);
   // As in the grid: a text the row already shows commits nothing (no
   // trigger, no modified flag), but the end of editing still checks the range.
   if (text == row->Value()) grid.EndEdit(*row);
@@ -397,6 +418,12 @@ std::string DescribeRefusal(SetValueProblem problem, const ConfigItem& item, con
     case SetValueProblem::NoRow: return name + " has no row in the grid (a group, or hidden)";
     case SetValueProblem::Disabled: return name + " is disabled by the current values";
     case SetValueProblem::NotTypable: return "'" + text + "' cannot be typed into the row of " + name;
+    case SetValueProblem::OutOfRange: {
+      const GridRow* row = item.gridRow;
+      if (!row) break;
+      return name + ": " + text + " is outside its range " + BoundText(item, row->rangeMin) + " ~ " +
+             BoundText(item, row->rangeMax);
+    }
     case SetValueProblem::NoSuchOption: {
       std::string names;
       for (const auto& option : item.children) names += (names.empty() ? "" : ", ") + option->name;

@@ -5,6 +5,7 @@
 // line) shows the rows and hands the user's edits back to the model.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,11 +121,20 @@ class GridModel {
 
   // The user committed the row's value (already in the row).
   void OnPropertyChanged(GridRow& row);
-  // In-place editing of the row ended: the range check.
+  // In-place editing of the row ended without a new text: the range check of
+  // the value shown. One outside the range is replaced by the nearest bound
+  // (with the range warning), and that value is committed.
   void EndEdit(GridRow& row);
-  // The whole commit of a typed or chosen text, as the editor runs it:
-  // value, OnPropertyChanged, then the range check on the item's row.
+  // The whole commit of a typed or chosen text, as the editor runs it: the
+  // range check (a text outside the range gives way to the nearest bound,
+  // with the warning), then the value kept and OnPropertyChanged. Afterwards
+  // everything is as if the kept value had been typed: a kept value the row
+  // already shows commits nothing.
   void CommitValue(GridRow& row, const std::string& text);
+  // The value the range check keeps instead of text: the nearest bound as
+  // the row shows it; nothing when text lies in the row's range or the row
+  // has none.
+  std::optional<std::string> RangeReplacement(const GridRow& row, const std::string& text) const;
 
   void OnChangeSelection(GridRow* newRow) {
     if (newRow) UpdateRowDescription(*newRow);
@@ -143,6 +153,8 @@ class GridModel {
   GridRow* Insert(std::unique_ptr<GridRow> row, GridRow* parent, size_t* position);
   RowList& Level(GridRow* parent) { return parent ? parent->subRows_ : rows_; }
   void SetupInput(GridRow& row, const ConfigItem& item);
+  // text, or its replacement with the range warning posted.
+  std::string KeepInRange(const GridRow& row, const std::string& text);
   void ReplaceOptionRows(GridRow& ulistRow);
   void Notify();
 
@@ -165,7 +177,12 @@ enum class SetValueProblem {
   Disabled,      // its row is disabled
   NotTypable,    // the text has characters the row filters out, or is too long
   NoSuchOption,  // a list row offers no option of that name
+  OutOfRange,    // the row's range check would replace the value (under RangeRule::Refuse)
 };
+
+// What SetItemValue does with a value outside the row's range: replace it by
+// the nearest bound, with the warning, as the grid does; or refuse it.
+enum class RangeRule { Replace, Refuse };
 
 // Sets a value item as a user would in the grid: selects its nearest tree
 // node, then commits text in the item's row (the typed text of an edit row,
@@ -173,9 +190,10 @@ enum class SetValueProblem {
 // value was committed; false (with the reason in problem) leaves the item as
 // it was.
 bool SetItemValue(ChipDescription& description, GridModel& grid, ConfigItem& item, const std::string& text,
-                  SetValueProblem* problem = nullptr);
+                  SetValueProblem* problem = nullptr, RangeRule rule = RangeRule::Replace);
 
-// Why SetItemValue refused text for item, in a sentence naming both.
+// Why SetItemValue refused text for item, in a sentence naming both (and
+// the range, for a value outside it: the item's row gives it).
 std::string DescribeRefusal(SetValueProblem problem, const ConfigItem& item, const std::string& text);
 
 }  // namespace korvane

@@ -12,6 +12,7 @@
 #include "core/files/Hex2BinConverter.h"
 #include "core/model/ChipDescription.h"
 #include "core/model/CoreContext.h"
+#include "core/model/LoadFailureText.h"
 #include "core/text/TextFormat.h"
 
 namespace korvane {
@@ -54,12 +55,20 @@ constexpr size_t kReadBlock = 64 * 1024;
 bool LoadCodeFile(CoreContext& ctx, const std::string& path, bool notify) {
   const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  const char* problem = nullptr;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) problem = "ReadFileError";
-  else if (st.st_size > static_cast<off_t>(kMaxCodeFileSize)) problem = "DecodeFileLengthError";
-  if (problem) {
+  // Why the file cannot be read, as a description's loader says it.
+  XmlLoadFailure failure;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    failure.error = path.empty() ? ENOENT : errno;
+    failure.problem = ProblemOfErrno(failure.error);
+  } else if (!S_ISREG(st.st_mode)) {
+    failure.problem = XmlLoadProblem::NotAFile;
+  }
+  std::string problem;
+  if (failure.problem != XmlLoadProblem::None) problem = LoadFailureText(ctx, path, failure);
+  else if (st.st_size > static_cast<off_t>(kMaxCodeFileSize)) problem = FormatText(ctx.LookupText("DecodeFileLengthError"), path);
+  if (!problem.empty()) {
     if (fd >= 0) ::close(fd);
-    if (notify) ctx.ShowMessage(FormatText(ctx.LookupText(problem), path), MB_OK | MB_ICONERROR);
+    if (notify) ctx.ShowMessage(problem, MB_OK | MB_ICONERROR);
     return false;
   }
   AreaImage& image = ctx.image;

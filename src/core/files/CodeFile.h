@@ -25,7 +25,7 @@ bool CopyCodeFileBeside(const ChipDescription& desc, const std::string& projectP
 
 // Reads the HEX file at path into context.image (codeLength, optionLength),
 // then applies the fixed patches and the option complements. With notify set,
-// failures are shown ("ReadFileError", "DecodeFileLengthError").
+// failures are shown (why the file cannot be read, or "DecodeFileLengthError").
 bool LoadCodeFile(CoreContext& context, const std::string& path, bool notify);
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/model/CoreContext.h"
+#include "core/model/LoadFailureText.h"
 #include "core/text/TextFormat.h"
 #include "core/text/XmlLoader.h"
 
@@ -28,12 +29,21 @@ void Catalogue::LoadCatalogue(const CoreContext& ctx, const std::string& chipNam
   supported_.clear();
   name_.clear();
   caption_.clear();
+  problem_.clear();
   chipName_ = chipName;
 
   pugi::xml_document catalogue;
-  if (!LoadXmlFile(catalogue, ctx.CatalogueFile(), ctx.log)) return;
+  XmlLoadFailure failure;
+  if (!LoadXmlFile(catalogue, ctx.CatalogueFile(), ctx.log, &failure)) {
+    problem_ = LoadFailureText(ctx, ctx.CatalogueFile(), failure);
+    return;
+  }
   pugi::xml_node config = catalogue.child("config");
-  if (!config) return;
+  if (!config) {
+    problem_ = FormatText(ctx.LookupText("NotCatalogueError"),
+                          std::vector<std::string>{ctx.CatalogueFile(), catalogue.document_element().name()});
+    return;
+  }
 
   // One map for every level: a later entry of the same name replaces an earlier one.
   std::unordered_map<std::string, CatalogueEntry*> byName;

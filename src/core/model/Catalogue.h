@@ -32,8 +32,11 @@ class Catalogue {
   // Rebuilds the entries for chipName and inserts the top node, the
   // categories holding a supported function and those functions into tree
   // (when given; the caller empties the view first). A missing catalogue
-  // gives no nodes; a chip without a support list only the top node.
+  // gives no nodes (and Problem() says why); a chip without a support list
+  // only the top node.
   void LoadCatalogue(const CoreContext& context, const std::string& chipName, ITreeControl* tree);
+  // Why the catalogue file could not be read, in the user's language; empty when it was.
+  const std::string& Problem() const { return problem_; }
 
   const std::string& ChipName() const { return chipName_; }
   const std::string& Name() const { return name_; }
@@ -44,7 +47,7 @@ class Catalogue {
   const std::vector<CatalogueEntry*>& Supported() const { return supported_; }
 
  private:
-  std::string chipName_, name_, caption_;
+  std::string chipName_, name_, caption_, problem_;
   std::vector<std::unique_ptr<CatalogueEntry>> entries_;
   std::vector<CatalogueEntry*> supported_;
 };

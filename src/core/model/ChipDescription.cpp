@@ -1,6 +1,7 @@
 #include "core/model/ChipDescription.h"
 
 #include "core/model/CoreContext.h"
+#include "core/model/LoadFailureText.h"
 #include "core/text/ParseNumber.h"
 #include "core/text/TextFormat.h"
 #include "core/text/XmlLoader.h"
@@ -26,15 +27,14 @@ void AddTreeItems(ConfigItem* item, ITreeControl::Node parent, ITreeControl& tre
 }
 
 void ChipDescription::ReportReadError(const std::string& file) const {
-  const char* key = loadProblem_ == XmlLoadProblem::TooLarge  ? "DescriptionTooLargeError"
-                    : loadProblem_ == XmlLoadProblem::TooDeep ? "DescriptionTooDeepError"
-                                                              : "ReadFileError";
-  ctx_.ShowMessage(FormatText(ctx_.LookupText(key), file), MB_OK | MB_ICONERROR);
+  ReportError(LoadFailureText(ctx_, file, loadFailure_));
 }
+
+void ChipDescription::ReportError(const std::string& text) const { ctx_.ShowMessage(text, MB_OK | MB_ICONERROR); }
 
 bool ChipDescription::LoadDocument(const std::string& file) {
   ClearDescription();
-  if (!LoadXmlFile(document, file, ctx_.log, &loadProblem_)) {
+  if (!LoadXmlFile(document, file, ctx_.log, &loadFailure_)) {
     document.reset();
     return false;
   }
@@ -107,14 +107,16 @@ bool ChipDescription::OpenDescription(const std::string& file, ITreeControl* tre
   }
   pugi::xml_node config = document.child("config");
   if (!config) {
-    ReportReadError(file);
+    ReportError(NotADescriptionText(ctx_, file, document.document_element().name()));
+    ClearDescription();
     return false;
   }
   pugi::xml_node function = config.child(config.attribute("select").value());
   if (!function || config.attribute("select").value()[0] == '\0') function = config.first_child();
   while (function && function.type() != pugi::node_element) function = function.next_sibling();
   if (!function) {
-    ReportReadError(file);
+    ReportError(NoFunctionText(ctx_, file));
+    ClearDescription();
     return false;
   }
   BuildTree(config, function, tree);

@@ -38,7 +38,8 @@ class ChipDescription {
   // Loads the installed description of chipName and uses its element functionName.
   bool NewDescription(const std::string& chipName, const std::string& functionName, ITreeControl* tree);
   // Files beyond the loader's limits (kMaxXmlFileSize, kMaxXmlDepth) are
-  // refused with a message that names the limit.
+  // refused with a message that names the limit; every other failure to
+  // read is said with its reason too (LoadFailureText).
   bool LoadDocument(const std::string& path);
   // Makes this a fresh copy of source as loaded: its document (with the
   // values it holds), the same function element, path and names, items
@@ -61,11 +62,12 @@ class ChipDescription {
 
  private:
   bool BuildTree(pugi::xml_node config, pugi::xml_node function, ITreeControl* tree);
-  // "ReadFileError", or the limit the file broke, with the file's path.
+  // Why the file could not be read (LoadFailureText), as an error box.
   void ReportReadError(const std::string& file) const;
+  void ReportError(const std::string& text) const;
 
   CoreContext& ctx_;
-  XmlLoadProblem loadProblem_ = XmlLoadProblem::None;
+  XmlLoadFailure loadFailure_;
 };
 
 ChipKind ReadChipKind(pugi::xml_node function);

@@ -25,9 +25,13 @@ std::string StrFormat(const char* format, ...) {
 }
 
 std::string FormatText(const std::string& format, const std::string& argument) {
+  return FormatText(format, std::vector<std::string>{argument});
+}
+
+std::string FormatText(const std::string& format, const std::vector<std::string>& arguments) {
   std::string out;
-  out.reserve(format.size() + argument.size());
-  bool used = false;
+  out.reserve(format.size() + 32);
+  size_t next = 0;
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] == '%' && i + 1 < format.size()) {
       if (format[i + 1] == '%') {
@@ -36,8 +40,8 @@ std::string FormatText(const std::string& format, const std::string& argument) {
         continue;
       }
       if (format[i + 1] == 's') {
-        if (!used) out += argument;
-        used = true;
+        if (next < arguments.size()) out += arguments[next];
+        ++next;
         ++i;
         continue;
       }

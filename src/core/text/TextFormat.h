@@ -2,6 +2,7 @@
 // printf-style formatting into std::string, and the one-placeholder formats
 // that come from the language tables.
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -12,6 +13,9 @@ std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 
 // are understood, so a table text can never make the formatter read arguments
 // that were not passed.
 std::string FormatText(const std::string& format, const std::string& argument);
+// The same for a format with several "%s": each takes the next argument, and
+// one beyond the arguments stays empty.
+std::string FormatText(const std::string& format, const std::vector<std::string>& arguments);
 
 // Upper-case copy (ASCII only) and white-space trim, the way numbers and
 // names are compared throughout.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "EvalFixture.h"
 #include "core/eval/Triggers.h"
@@ -101,14 +102,84 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"size=\"1\" number=\"1\" sbit=\"3\" ebit=\"3\"", "2", "1", "0 ~ 1!"},
                       RangeCase{"size=\"1\" number=\"1\" sbit=\"0\" ebit=\"3\"", "20", "15", "0 ~ 15!"},
                       RangeCase{"size=\"1\" signed=\"1\" sbit=\"0\" ebit=\"3\"", "-8", "-8", ""},
-                      RangeCase{"size=\"1\" signed=\"1\" sbit=\"0\" ebit=\"3\"", "-9", "7", "-8 ~ 7!"},
+                      // Below the range is the lowest value, above it the highest: never the far bound.
+                      RangeCase{"size=\"1\" signed=\"1\" sbit=\"0\" ebit=\"3\"", "-9", "-8", "-8 ~ 7!"},
+                      RangeCase{"size=\"1\" signed=\"1\" sbit=\"0\" ebit=\"3\"", "8", "7", "-8 ~ 7!"},
                       RangeCase{"size=\"1\" hex=\"1\"", "ff", "0xFF", ""},
                       RangeCase{"size=\"1\" hex=\"1\"", "1ff", "0xFF", "0 ~ 255!"},
                       RangeCase{"size=\"2\" hex=\"1\"", "0x12", "0x0012", ""},
                       RangeCase{"size=\"1\" hex=\"1\"", "-1", "0x00", ""},  // no sign in hexadecimal
                       RangeCase{"size=\"2\" hex=\"1\"", "+5", "0x0000", ""},
-                      RangeCase{"size=\"1\" max=\"100\" min=\"10\"", "5", "100", "10 ~ 100!"},
+                      RangeCase{"size=\"1\" max=\"100\" min=\"10\"", "5", "10", "10 ~ 100!"},
+                      RangeCase{"size=\"1\" max=\"100\" min=\"10\"", "101", "100", "10 ~ 100!"},
+                      RangeCase{"size=\"1\" max=\"100\" min=\"10\"", "-5", "10", "10 ~ 100!"},
                       RangeCase{"size=\"1\" bin=\"1\"", "101", "101", ""}));
+
+// Committing a value outside the range leaves everything exactly as
+// committing the bound it gives way to: the bound's trigger runs (a reset
+// that only a 0 asks for does not happen), the items' states and the XML
+// attributes follow the bound. Against a second tree where the bound itself
+// was typed.
+TEST(GridModel, AValueOutsideTheRangeCommitsAsTheBoundItGivesWayTo) {
+  const char* xml = R"~(<fn name="fn">
+    <item name="v" edit="1" number="1" addr="0" size="1" min="1" max="10" value="5" disable="0" trigger="valid(x)update(all)"/>
+    <item name="x" edit="1" addr="1" size="1" value="7" disable="0"/>
+    <item name="z" edit="1" addr="2" size="1" value="0" disable="0" default="42" defaultCondition="v(10)"/>
+  </fn>)~";
+  struct Case {
+    const char* typed;
+    const char* kept;
+    const char* z;  // the default that follows v(10) on update(all)
+  };
+  for (const Case& c : {Case{"0", "1", "0"}, Case{"20", "10", "42"}, Case{"-3", "1", "0"}}) {
+    SCOPED_TRACE(c.typed);
+    GridTree out(xml), bound(xml);
+    out.Show("fn");
+    bound.Show("fn");
+    out.grid.CommitValue(*out.Item("v").gridRow, c.typed);
+    bound.grid.CommitValue(*bound.Item("v").gridRow, c.kept);
+    ASSERT_EQ(out.host.warnings.size(), 1u);
+    EXPECT_TRUE(bound.host.warnings.empty());
+    EXPECT_EQ(out.Item("v").value, c.kept);
+    EXPECT_EQ(out.Item("x").value, "7") << "the trigger of the value kept, not of the one typed";
+    EXPECT_EQ(out.Item("z").value, c.z) << "the refresh saw the value kept";
+    for (const char* name : {"v", "x", "z"}) {
+      EXPECT_EQ(out.Item(name).value, bound.Item(name).value) << name;
+      EXPECT_EQ(out.Item(name).disable, bound.Item(name).disable) << name;
+      EXPECT_EQ(out.Item(name).gridRow->Value(), bound.Item(name).gridRow->Value()) << name;
+      EXPECT_EQ(out.Item(name).gridRow->IsEnabled(), bound.Item(name).gridRow->IsEnabled()) << name;
+    }
+    std::ostringstream a, b;
+    out.desc.document.save(a);
+    bound.desc.document.save(b);
+    EXPECT_EQ(a.str(), b.str()) << "the attributes follow the bound";
+    EXPECT_EQ(out.desc.modified, bound.desc.modified);
+  }
+}
+
+// A kept value the row shows already commits nothing, as when it is typed;
+// a value shown out of range (from a file) is committed as its bound once
+// editing ends.
+TEST(GridModel, TheRangeCheckOfAValueAlreadyShown) {
+  GridTree t(R"~(<fn name="fn">
+    <item name="v" edit="1" number="1" addr="0" size="1" min="1" max="10" value="10" disable="0" trigger="valid(x)"/>
+    <item name="x" edit="1" addr="1" size="1" value="7" disable="0"/>
+  </fn>)~");
+  t.Show("fn");
+  t.grid.CommitValue(*t.Item("v").gridRow, "99");
+  EXPECT_EQ(t.host.warnings.size(), 1u);
+  EXPECT_EQ(t.desc.modified, 0) << "10 was there already";
+  EXPECT_EQ(t.Item("v").gridRow->Value(), "10");
+
+  t.Item("v").gridRow->SetValue("0");
+  t.Item("v").value = "0";
+  t.grid.EndEdit(*t.Item("v").gridRow);
+  EXPECT_EQ(t.host.warnings.size(), 2u);
+  EXPECT_EQ(t.Item("v").value, "1");
+  EXPECT_EQ(t.Attr("v", "value"), "1");
+  EXPECT_EQ(t.desc.modified, 1);
+  EXPECT_EQ(t.Item("x").value, "7") << "committed as 1, which resets nothing";
+}
 
 TEST(GridModel, CommitUpdatesItemElementFlagsAndRunsTheTrigger) {
   GridTree t(R"~(<fn name="fn">
@@ -255,7 +326,7 @@ TEST(GridModel, SelectionAndTheCommandLineSet) {
 
 // The command line commits exactly as the grid: a value the row already
 // shows commits nothing (no trigger, no modified flag), and the end of
-// editing still checks the range.
+// editing still checks the range (whose replacement is a commit).
 TEST(GridModel, TheCommandLineSetCommitsNothingThatIsUnchanged) {
   GridTree t(R"~(<fn name="fn">
     <item name="l" list="1" addr="0" size="1" index="1" disable="0">
@@ -269,10 +340,11 @@ TEST(GridModel, TheCommandLineSetCommitsNothingThatIsUnchanged) {
   EXPECT_EQ(t.desc.modified, 0);
   EXPECT_EQ(t.Item("o").disable, 0) << "the trigger of B did not run";
   ASSERT_TRUE(SetItemValue(t.desc, t.grid, t.Item("v"), "300", &problem));
-  EXPECT_EQ(t.desc.modified, 0);
   EXPECT_EQ(t.Item("v").value, "255") << "the range check ran";
   EXPECT_EQ(t.host.warnings.size(), 1u);
+  EXPECT_EQ(t.desc.modified, 1) << "the value kept is not the file's";
 
+  t.desc.modified = 0;
   ASSERT_TRUE(SetItemValue(t.desc, t.grid, t.Item("l"), "A", &problem));
   EXPECT_EQ(t.desc.modified, 1);
   ASSERT_TRUE(SetItemValue(t.desc, t.grid, t.Item("l"), "B", &problem));

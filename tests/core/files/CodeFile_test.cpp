@@ -61,10 +61,11 @@ TEST_F(CodeFileTest, FailuresAreShownOnlyWithNotify) {
   EXPECT_TRUE(box.shown.empty());
   EXPECT_FALSE(LoadCodeFile(ctx, dir / "missing.hex", true));
   ASSERT_EQ(box.shown.size(), 1u);
-  EXPECT_EQ(box.shown[0].text, "Cannot read " + (dir / "missing.hex"));
+  EXPECT_EQ(box.shown[0].text, "Cannot read " + (dir / "missing.hex") + ": not found");
   EXPECT_EQ(box.shown[0].type, unsigned{MB_OK | MB_ICONERROR});
 
   EXPECT_FALSE(LoadCodeFile(ctx, dir.Path(), true)) << "a folder is not a code file";
+  EXPECT_EQ(box.shown.back().text, "Cannot read " + dir.Path() + ": not a file");
 
   const std::string big = dir / "big.hex";
   test::WriteText(big, std::string(kMaxCodeFileSize + 1, '\n'));

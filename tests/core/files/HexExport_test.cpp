@@ -229,7 +229,7 @@ TEST_F(ExportFile, ReportsWhatCannotBeWrittenOrLoaded) {
   EXPECT_EQ(box.shown.back().text, "Open or create a project first");
   ASSERT_TRUE(desc.NewDescription("TCHIP", "PB1", nullptr));
   EXPECT_FALSE(ExportHex(desc, true, true, dir / "none.hex", dir / "x.hex"));
-  EXPECT_EQ(box.shown.back().text, "Cannot read " + (dir / "none.hex"));
+  EXPECT_EQ(box.shown.back().text, "Cannot read " + (dir / "none.hex") + ": not found");
   EXPECT_FALSE(std::filesystem::exists(dir / "x.hex"));
   EXPECT_FALSE(ExportHex(desc, false, true, "", dir / "no/such/folder.hex"));
   EXPECT_EQ(box.shown.back().text, "Cannot write " + (dir / "no/such/folder.hex"));

@@ -49,7 +49,7 @@ TEST_F(PrepareTest, FailuresAreShownWhenAsked) {
   EXPECT_FALSE(PrepareImage(desc, false, dir / "none.hex", false));
   EXPECT_TRUE(box.shown.empty());
   EXPECT_FALSE(PrepareImage(desc, false, dir / "none.hex", true));
-  EXPECT_EQ(box.shown.back().text, "Cannot read " + (dir / "none.hex"));
+  EXPECT_EQ(box.shown.back().text, "Cannot read " + (dir / "none.hex") + ": not found");
   desc.ClearDescription();
   EXPECT_FALSE(PrepareImage(desc, true, "", true));
   EXPECT_EQ(box.shown.back().text, "Open or create a project first");

@@ -1,4 +1,8 @@
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +11,7 @@
 
 #include "core/model/ChipDescription.h"
 #include "core/model/CoreContext.h"
+#include "core/text/LanguageTable.h"
 #include "support/RecordingMessageBox.h"
 #include "support/FakeTree.h"
 #include "support/TempDir.h"
@@ -21,7 +26,8 @@ class ChipDescriptionTest : public ::testing::Test {
  protected:
   ChipDescriptionTest() : desc(ctx) {
     ctx.language.LoadFromXml(
-        R"~(<language name="t"><text key="ReadFileError">cannot read %s</text><text key="MessageBoxTitle">T</text></language>)~");
+        R"~(<language name="t"><text key="ReadFileError">cannot read %s</text><text key="FileNotFoundError">not found %s</text>
+        <text key="MessageBoxTitle">T</text></language>)~");
     ctx.messageBox = &box;
     ctx.baseDir = dir.Path() + "/";
   }
@@ -101,24 +107,92 @@ TEST_F(ChipDescriptionTest, OpenFallsBackToTheFirstFunctionAndDefaults) {
   }
 }
 
-TEST_F(ChipDescriptionTest, OpenReportsFilesItCannotUse) {
-  const std::string cases[] = {
-      dir.Path("missing.xml"),
-      dir.File("bad.xml", "<config name=\"x\"><A></config>"),
-      dir.File("noconfig.xml", "<other/>"),
-      dir.File("nochild.xml", "<config name=\"x\">just text</config>"),
+// Every file that cannot be used is refused with why, in the user's words:
+// where the XML stops being well-formed and what is wrong there, or what
+// the file is instead of a description.
+TEST_F(ChipDescriptionTest, OpenSaysWhyAFileCannotBeUsed) {
+  ctx.language = LanguageTable::Embedded("en-us");
+  const std::string missing = dir.Path("missing.xml");
+  struct Case {
+    std::string file;
+    std::string text;
+  };
+  const Case cases[] = {
+      {missing, "Cannot read the file " + missing + ": file not found."},
+      {dir.Path("no/such/folder.xml"), "Cannot read the file " + dir.Path("no/such/folder.xml") + ": file not found."},
+      {dir.Path(), "Cannot read the file " + dir.Path() + ": it is not a regular file."},
+      {dir.File("bad.xml", "<config name=\"x\">\n  <A>\n    <item name=\"a\" edit=/>\n  </A>\n</config>\n"),
+       "Cannot read the file " + dir.Path("bad.xml") + ": not well-formed XML at line 3, column 25: a bad attribute."},
+      {dir.File("open.xml", "<config name=\"x\"><A></config>"),
+       "Cannot read the file " + dir.Path("open.xml") +
+           ": not well-formed XML at line 1, column 23: an end tag that does not close the open element."},
+      // Columns count characters, not bytes.
+      {dir.File("wide.xml", "<config caption=\"\xE5\x85\x85\xE7\x94\xB5\"><A><</A></config>"),
+       "Cannot read the file " + dir.Path("wide.xml") + ": not well-formed XML at line 1, column 26: an unrecognised tag."},
+      {dir.File("empty.xml", ""),
+       "Cannot read the file " + dir.Path("empty.xml") + ": not well-formed XML at line 1, column 1: no root element."},
+      {dir.File("noconfig.xml", "<other/>"),
+       "Cannot read the file " + dir.Path("noconfig.xml") +
+           ": not a chip description (root element <other>, expected <config>)."},
+      {dir.File("nochild.xml", "<config name=\"x\">just text</config>"),
+       "Cannot read the file " + dir.Path("nochild.xml") +
+           ": not a chip description (its <config> element holds no function element)."},
   };
   ctx.layout.codeStart = 0x1234;  // a failed load keeps the last layout
-  for (const std::string& file : cases) {
+  for (const Case& c : cases) {
     box.shown.clear();
-    EXPECT_FALSE(desc.OpenDescription(file, nullptr)) << file;
-    ASSERT_EQ(box.shown.size(), 1u) << file;
-    EXPECT_EQ(box.shown[0].text, "cannot read " + file);
-    EXPECT_EQ(box.shown[0].caption, "T");
+    EXPECT_FALSE(desc.OpenDescription(c.file, nullptr)) << c.file;
+    ASSERT_EQ(box.shown.size(), 1u) << c.file;
+    EXPECT_EQ(box.shown[0].text, c.text);
+    EXPECT_EQ(box.shown[0].caption, "Korvane");
     EXPECT_EQ(box.shown[0].type, MB_OK | MB_ICONERROR);
     EXPECT_EQ(desc.root, nullptr);
+    EXPECT_FALSE(desc.HasTree());
     EXPECT_EQ(ctx.layout.codeStart, 0x1234u);
   }
+  // The same reasons in the other language.
+  ctx.language = LanguageTable::Embedded("zh-cn");
+  box.shown.clear();
+  EXPECT_FALSE(desc.OpenDescription(missing, nullptr));
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "无法读取文件 " + missing + "：文件不存在。");
+}
+
+// A file its mode shuts the reader out of. Root reads every file whatever
+// its mode, so as root the load runs in a child that has become nobody
+// (for whom the folder above is closed as well: denied all the same).
+TEST_F(ChipDescriptionTest, OpenSaysWhenReadingIsNotPermitted) {
+  const std::string file = dir.File("secret.xml", kTwoFunctions);
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    CoreContext own;
+    own.language = LanguageTable::Embedded("en-us");
+    RecordingMessageBox shown;
+    own.messageBox = &shown;
+    ChipDescription d(own);
+    const bool opened = d.OpenDescription(file, nullptr);
+    const std::string text = shown.shown.empty() ? std::string() : shown.shown[0].text;
+    [[maybe_unused]] const ssize_t n = ::write(channel[1], text.data(), text.size());
+    ::_exit(opened ? 1 : 0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::chmod(file.c_str(), 0600);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was read";
+  EXPECT_EQ(text, "Cannot read the file " + file + ": permission denied.");
 }
 
 // Files past the loader's limits are refused with a message naming the
@@ -198,7 +272,7 @@ TEST_F(ChipDescriptionTest, NewLoadsTheInstalledChipByName) {
 
   EXPECT_FALSE(desc.NewDescription("NOCHIP", "A", nullptr));
   ASSERT_EQ(box.shown.size(), 1u);
-  EXPECT_EQ(box.shown[0].text, "cannot read " + ctx.ChipsDir() + "NOCHIP.xml");
+  EXPECT_EQ(box.shown[0].text, "not found " + ctx.ChipsDir() + "NOCHIP.xml");
 }
 
 TEST_F(ChipDescriptionTest, ACopyIsTheProjectAsLoadedInAContextOfItsOwn) {

@@ -3,6 +3,7 @@
 // take exactly the one argument the callers pass.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,13 +15,25 @@ namespace {
 
 const char* const kLanguages[] = {"en-us", "zh-cn"};
 
-// Keys handed to a printf-style formatter with one string argument.
-const std::set<std::string> kFormatKeys = {
-    "ReadFileError", "DecodeFileLengthError", "WriteFileError", "FILE_EXIST_MESSAGE",
-    "DescriptionTooLargeError", "DescriptionTooDeepError",
-    "Dev-Connected", "Dev-Disconnect",        "OpenComPortError",      "CHECKSUM_MISMATCH", "COMPARE_ITEMS_BYTES",
+// Keys handed to the formatter with text arguments, and how many each takes.
+const std::map<std::string, size_t> kFormatKeys = {
+    {"ReadFileError", 1}, {"DecodeFileLengthError", 1}, {"WriteFileError", 1}, {"FILE_EXIST_MESSAGE", 1},
+    {"DescriptionTooLargeError", 1}, {"DescriptionTooDeepError", 1},
+    {"Dev-Connected", 1}, {"Dev-Disconnect", 1}, {"OpenComPortError", 2}, {"CHECKSUM_MISMATCH", 1},
+    {"COMPARE_ITEMS_BYTES", 1},
+    {"CHIP_MISMATCH_EXPECTED", 2}, {"FUNC_MISMATCH_EXPECTED", 2},
+    {"FileNotFoundError", 1}, {"FilePermissionError", 1}, {"NotAFileError", 1}, {"ReadFileReasonError", 2},
+    {"XmlSyntaxError", 4}, {"NotChipDescriptionError", 2}, {"NoFunctionElementError", 1}, {"NotCatalogueError", 2},
+    {"PORT_BUSY_BY", 1}, {"PORT_PROCESS", 2}, {"PORT_PERMISSION", 2},
     // the About box and the grid's description pane
-    "ABOUT_VERSION", "ABOUT_DATA_DIR", "GRID_NAME", "GRID_RANGE", "GRID_DEFAULT", "GRID_TOOL_VALUE", "GRID_CHIP_VALUE"};
+    {"ABOUT_VERSION", 1}, {"ABOUT_DATA_DIR", 1}, {"GRID_NAME", 1}, {"GRID_RANGE", 1}, {"GRID_DEFAULT", 1},
+    {"GRID_TOOL_VALUE", 1}, {"GRID_CHIP_VALUE", 1}};
+
+size_t Placeholders(const std::string& text) {
+  size_t n = 0;
+  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++n;
+  return n;
+}
 
 std::vector<std::string> RequiredKeys() {
   std::vector<std::string> keys = {
@@ -36,11 +49,12 @@ std::vector<std::string> RequiredKeys() {
       "CONF_CHECKSUM", "CODE_CHECKSUM", "OPTION_CHECKSUM", "CONF_SIZE", "CODE_SIZE", "OPTION_SIZE",
       // serial port and device presence
       "SELECT_PORT_NOTREADY", "Dev-Connected", "Dev-Disconnect", "OpenComPortError",
+      "PORT_NOT_SERIAL", "PORT_NOT_FOUND", "PORT_BUSY", "PORT_ALREADY_OPEN",
       "DEV_ONLINE_EVENT", "DEV_OFFLINE_EVENT",
       // device information lines
       "SOFTWARE_VERSION", "HARDWARE_VERSION", "CHIP_TYPE_ID", "FUNC_TYPE_ID", "DATA_CHECKSUM",
       "PROG_CHECKSUM", "ConfAreaSize", "CodeAreaSize", "ConfOptionSize",
-      // operations, in the order of their codes 1..24, then the fallback name
+      // operations, in the order of their codes 1..25, then the fallback name
       "COMMAND_READ_TOOL_CONFIG_REQ", "COMMAND_WRITE_TOOL_CONFIG_REQ", "COMMAND_WRITE_TOOL_CODE_REQ",
       "COMMAND_READ_CHIP_CONFIG_REQ", "COMMAND_WRITE_CHIP_CONFIG_REQ", "COMMAND_WRITE_CHIP_CODE_REQ",
       "COMMAND_FIREWARE_UPDATE_REQ", "COMMAND_READ_TOOL_CODE_FLASH_REQ",
@@ -51,7 +65,7 @@ std::vector<std::string> RequiredKeys() {
       "COMMAND_READ_CHIP_OPTION_FLASH_REQ", "COMMAND_WRITE_TOOL_OPTION_FLASH_REQ",
       "COMMAND_WRITE_CHIP_OPTION_FLASH_REQ", "COMMAND_READ_BURN_CONF_REQ",
       "COMMAND_WRITE_BURN_CONF_REQ", "COMMAND_READ_CHECK_REQ", "COMMAND_READ_TOOL_INFO_REQ",
-      "COMMAND_READ_CHIP_INFO_REQ", "COMMAND_UNKNOWN_REQ",
+      "COMMAND_READ_CHIP_INFO_REQ", "COMMAND_READ_CHIP_CHECK_REQ", "COMMAND_UNKNOWN_REQ",
       // the item comparison with the device
       "COMPARE_ITEMS_MATCH", "COMPARE_ITEMS_BYTES",
       // the About box and the grid's description pane
@@ -59,13 +73,20 @@ std::vector<std::string> RequiredKeys() {
       "GRID_CHIP_VALUE"};
   for (const char* area : {"CONF", "CODE", "OPTION"}) {
     const std::string a = area;
-    for (const std::string& key : {"PC_" + a + "_CHECKSUM", "ARM_" + a + "_CHECKSUM",
+    for (const std::string& key : {"PC_" + a + "_CHECKSUM", "ARM_" + a + "_CHECKSUM", "CHIP_" + a + "_CHECKSUM",
                                    a + "_CHECKSUM_SUCCESS", a + "_CHECKSUM_FAIL"})
       keys.push_back(key);
     keys.push_back("CHECKSUM_AREA_" + a);
   }
   // the verdict of a comparison that found differences
   keys.push_back("CHECKSUM_MISMATCH");
+  // what the XML parser found wrong
+  for (const char* key : {"XML_UNRECOGNIZED_TAG", "XML_BAD_PI", "XML_BAD_COMMENT", "XML_BAD_CDATA", "XML_BAD_DOCTYPE",
+                          "XML_BAD_PCDATA", "XML_BAD_START_ELEMENT", "XML_BAD_ATTRIBUTE", "XML_BAD_END_ELEMENT",
+                          "XML_END_ELEMENT_MISMATCH", "XML_NO_DOCUMENT_ELEMENT", "XML_PARSE_FAILED"})
+    keys.push_back(key);
+  // every key that takes arguments
+  for (const auto& [key, count] : kFormatKeys) keys.push_back(key);
   // every result code: success, each status byte of the programmer, the link's own codes
   for (int code = 0; code <= 255; ++code) keys.push_back("ERROR_" + std::to_string(code));
   for (int code : {1001, 1002, 1003, 1004, 1005, 1007, 1008, 1009, 1010})
@@ -110,11 +131,12 @@ TEST(LanguageTables, OnlyFormatKeysCarryAPlaceholder) {
   for (const char* language : kLanguages) {
     const LanguageTable table = LanguageTable::Embedded(language);
     for (const auto& [key, text] : table.Texts()) {
-      if (kFormatKeys.count(key)) {
-        const size_t at = text.find("%s");
-        ASSERT_NE(at, std::string::npos) << language << ": " << key;
-        EXPECT_EQ(text.find('%', at + 2), std::string::npos) << language << ": " << key;
-        EXPECT_EQ(text.find('%'), at) << language << ": " << key;
+      if (const auto format = kFormatKeys.find(key); format != kFormatKeys.end()) {
+        EXPECT_EQ(Placeholders(text), format->second) << language << ": " << key;
+        // No other conversion: every % starts a "%s".
+        size_t percents = 0;
+        for (char c : text) percents += c == '%';
+        EXPECT_EQ(percents, format->second) << language << ": " << key;
       } else {
         EXPECT_EQ(text.find('%'), std::string::npos) << language << ": " << key;
       }

@@ -40,6 +40,14 @@ TEST(FormatText, FillsOnlyTheFirstTextPlaceholder) {
   EXPECT_EQ(FormatText("tail %", "z"), "tail %");
 }
 
+TEST(FormatText, FillsTextPlaceholdersInTurnAndNothingBeyondTheArguments) {
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(FormatText("%s at line %s, column %s: %s", Texts{"a.xml", "3", "7", "bad tag"}),
+            "a.xml at line 3, column 7: bad tag");
+  EXPECT_EQ(FormatText("%s and %s and %s", Texts{"x"}), "x and  and ");
+  EXPECT_EQ(FormatText("%d %s %%s", Texts{"y", "z"}), "%d y %s");
+}
+
 LanguageTable TableOf(const std::string& body) {
   LanguageTable t;
   EXPECT_TRUE(t.LoadFromXml("<language name=\"xx\">" + body + "</language>"));
